@@ -1,0 +1,84 @@
+#pragma once
+// Our stand-in for the Windows toolkit: message boxes, the standard error box, sound,
+// the system's zone and the executable's path, passed to the windows as one Services value.
+
+#include <QByteArray>
+#include <QString>
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "quarn_zone.h"
+
+class QWidget;
+
+namespace quarn {
+
+inline constexpr const char* ApplicationTitle = "Quarn";
+
+enum class MsgKind { Plain, Error, Question };
+enum class MsgAnswer { Ok, Cancel, Abort, Yes, No };
+
+struct MessageRequest {
+    MsgKind kind = MsgKind::Plain;
+    QString text;  // "\r" is a line break
+    std::vector<MsgAnswer> buttons{MsgAnswer::Ok};
+    MsgAnswer defaultButton = MsgAnswer::Ok;
+};
+
+// A modal box titled with the application's title. Closing it without a button answers Cancel.
+class MessageService {
+public:
+    virtual ~MessageService() = default;
+    virtual MsgAnswer Show(QWidget* parent, const MessageRequest& request) = 0;
+};
+
+// The real thing, on QMessageBox.
+class QtMessageService final : public MessageService {
+public:
+    MsgAnswer Show(QWidget* parent, const MessageRequest& request) override;
+};
+
+// The text the standard error box shows for an error (the system's text for a system_error).
+QString ErrorText(const std::exception& error);
+
+// The standard error box for an error that escaped an event handler; the program goes on.
+void ShowErrorBox(MessageService& messages, QWidget* parent, const std::exception& error);
+
+// Runs an event handler; an error never crosses Qt's event loop, it reaches the error box.
+template <class Handler>
+void Guarded(MessageService& messages, QWidget* parent, Handler&& handler) {
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        ShowErrorBox(messages, parent, error);
+    }
+}
+
+// Asynchronous playback of a RIFF waveform held in memory; a new call restarts it.
+// A missing sound device is not reported.
+class SoundPlayer {
+public:
+    virtual ~SoundPlayer() = default;
+    virtual void Play(const QByteArray& wave) = 0;
+};
+
+std::unique_ptr<SoundPlayer> MakeSystemSoundPlayer();
+
+// The system's zone: standard-time offset and whether daylight time is in force now.
+ZoneAnswer QuerySystemZone();
+
+// Full path of the running executable.
+std::string ExecutablePath();
+
+// Everything a window takes from the platform; tests pass their own.
+struct Services {
+    MessageService* messages = nullptr;
+    ZoneQuery zoneQuery;
+    std::string executablePath;
+    SoundPlayer* sound = nullptr;
+    QString soundResource = QStringLiteral(":/sound/ERIS.wav");
+};
+
+}  // namespace quarn

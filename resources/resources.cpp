@@ -1,0 +1,1 @@
+// Anchor of the resource library; the resources themselves come from qt_add_resources.

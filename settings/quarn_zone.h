@@ -1,0 +1,32 @@
+#pragma once
+// The zone from the operating system, and its short display text.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace quarn {
+
+enum class ZoneStatus { Failed = -1, Neither = 0, Standard = 1, Daylight = 2 };
+
+// What the system says of its zone: base bias in minutes (UTC minus local standard time).
+struct ZoneAnswer {
+    std::int32_t baseBiasMinutes = 0;
+    ZoneStatus status = ZoneStatus::Failed;
+};
+
+using ZoneQuery = std::function<ZoneAnswer()>;
+
+// Set when the system's answer is unusable; only the settings dialog's machine check clears it.
+extern bool MachineLies;
+
+// The pure rule: whole hours ahead of UTC, or 127 (ZoneUnset) for a failed query.
+std::int32_t ZoneFromAnswer(const ZoneAnswer& answer);
+
+// Asks query, applies ZoneFromAnswer and sets MachineLies on failure.
+std::int32_t MachineTimeZone(const ZoneQuery& query);
+
+// "0", "+ 5", "- 12"; at most 4 characters.
+std::string ZoneLabel(std::int32_t zone);
+
+}  // namespace quarn

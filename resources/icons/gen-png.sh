@@ -1,0 +1,13 @@
+#!/bin/bash
+# Renders the application icon's PNG sizes. The PNGs are committed, so a build needs no converter;
+# run this again after changing quarn.svg or quarn-small.svg (needs rsvg-convert, Debian librsvg2-bin).
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")"
+
+# Up to 24 px the full drawing turns to mush, so those sizes come from the pixel-grid variant.
+for size in 16 22 24; do
+    rsvg-convert --width "$size" --height "$size" quarn-small.svg --output "quarn-$size.png"
+done
+for size in 32 48 64; do
+    rsvg-convert --width "$size" --height "$size" quarn.svg --output "quarn-$size.png"
+done

@@ -1,10 +1,539 @@
 #include "quarn_convert.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDateEdit>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTimeEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "quarn_clock.h"
+#include "quarn_date.h"
+#include "quarn_files.h"
+#include "quarn_quarn.h"
+#include "quarn_text.h"
+
 namespace quarn {
 
 TForm_Convert* Form_Convert = nullptr;
 
+namespace {
+
+// The pickers' own limits; SuppliedMoment's 16-bit year holds all of them.
+const QDate EarliestDate(1601, 1, 1);
+const QDate LatestDate(9999, 12, 31);
+// Stepping down stops here: the toolkit's day zero.
+const QDate StepFloor(1899, 12, 30);
+
+QDateTime MakeValue(const QDate& date, const QTime& time) {
+    return QDateTime(date, time, Qt::UTC);  // UTC: no daylight gaps in a picked value
+}
+
+// The dialog's own record for the one-second step.
+struct TimeFields {
+    std::uint16_t hour = 0;
+    std::uint16_t minute = 0;
+    std::uint16_t second = 0;
+    std::uint16_t millisecond = 0;
+};
+
+void DecodeInto(Moment& moment, const QDateTime& value) {
+    const QDate date = value.date();
+    const QTime time = value.time();
+    moment.year = static_cast<std::uint16_t>(date.year());
+    moment.month = static_cast<std::uint16_t>(date.month());
+    moment.day = static_cast<std::uint16_t>(date.day());
+    moment.hour = static_cast<std::uint16_t>(time.hour());
+    moment.minute = static_cast<std::uint16_t>(time.minute());
+    moment.second = static_cast<std::uint16_t>(time.second());
+    moment.millisecond = static_cast<std::uint16_t>(time.msec());
+}
+
+QTime EncodeTime(unsigned hour, unsigned minute, unsigned second, unsigned millisecond) {
+    const QTime time(static_cast<int>(hour), static_cast<int>(minute), static_cast<int>(second),
+                     static_cast<int>(millisecond));
+    if (!time.isValid()) {
+        throw std::invalid_argument("Invalid argument to time encode");
+    }
+    return time;
+}
+
+QDate EncodeDate(unsigned year, unsigned month, unsigned day) {
+    const QDate date(static_cast<int>(year), static_cast<int>(month), static_cast<int>(day));
+    if (!date.isValid()) {
+        throw std::invalid_argument("Invalid argument to date encode");
+    }
+    return date;
+}
+
+QString FromEngine(std::string_view cp437) {
+    return QString::fromStdString(Cp437ToUtf8(cp437));
+}
+
+std::string Decimal(unsigned value) {
+    return std::to_string(value);
+}
+
+QPushButton* MakeButton(QWidget* parent, const QString& caption, const QString& hint,
+                        QStyle::StandardPixmap icon) {
+    auto* button = new QPushButton(parent->style()->standardIcon(icon), caption, parent);
+    button->setToolTip(hint);
+    button->setFixedSize(75, 25);
+    button->setAutoDefault(false);
+    return button;
+}
+
+}  // namespace
+
+UpDown::UpDown(QWidget* parent) : QWidget(parent) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    next_ = new QToolButton(this);
+    next_->setArrowType(Qt::UpArrow);
+    previous_ = new QToolButton(this);
+    previous_->setArrowType(Qt::DownArrow);
+    for (QToolButton* button : {next_, previous_}) {
+        button->setAutoRepeat(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setFixedSize(17, 12);
+        layout->addWidget(button);
+    }
+    connect(next_, &QToolButton::clicked, this, [this] { Press(UpDownButton::Next); });
+    connect(previous_, &QToolButton::clicked, this, [this] { Press(UpDownButton::Previous); });
+}
+
+void UpDown::SetPosition(int position) {
+    position_ = std::clamp(position, Min, Max);
+}
+
+void UpDown::Press(UpDownButton button) {
+    SetPosition(position_ + (button == UpDownButton::Next ? 1 : -1));
+    emit Click(button);
+}
+
+template <class Handler>
+void TForm_Convert::Run(Handler&& handler) {
+    Guarded(*services_.messages, this, std::forward<Handler>(handler));
+}
+
 TForm_Convert::TForm_Convert(QWidget* owner, const Services& services, const ConfigRecord& settings)
-    : QDialog(owner), services_(services), settings_(settings) {}
+    : QDialog(owner), services_(services), settings_(settings) {
+    setWindowTitle(QStringLiteral("Quarn: convert"));
+    resize(353, 249);
+
+    Page_Convert = new QTabWidget(this);
+
+    // Time page.
+    Tab_Quarn = new QWidget;
+    Label3 = new QLabel(QStringLiteral("&Time:"), Tab_Quarn);
+    DateTimePicker_Quarn = new QTimeEdit(Tab_Quarn);
+    DateTimePicker_Quarn->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    DateTimePicker_Quarn->setToolTip(QStringLiteral("Select aneristic time"));
+    Label3->setBuddy(DateTimePicker_Quarn);
+    UpDown_Quarn = new UpDown(Tab_Quarn);
+    UpDown_Quarn->setToolTip(QStringLiteral("Plus/Minus 1 second"));
+    Label2 = new QLabel(QStringLiteral("Time &Zone:"), Tab_Quarn);
+    SpinEdit_TZ = new QSpinBox(Tab_Quarn);
+    SpinEdit_TZ->setRange(-12, 12);
+    SpinEdit_TZ->setValue(0);
+    SpinEdit_TZ->setToolTip(QStringLiteral("Set time zone for conversion"));
+    Label2->setBuddy(SpinEdit_TZ);
+    {
+        auto* grid = new QGridLayout(Tab_Quarn);
+        grid->addWidget(Label3, 0, 0);
+        auto* picker = new QHBoxLayout;
+        picker->setSpacing(0);
+        picker->addWidget(DateTimePicker_Quarn, 1);
+        picker->addWidget(UpDown_Quarn);
+        grid->addLayout(picker, 0, 1);
+        grid->addWidget(Label2, 1, 0);
+        grid->addWidget(SpinEdit_TZ, 1, 1);
+        grid->setColumnStretch(1, 1);
+        grid->setRowStretch(2, 1);
+    }
+    Page_Convert->addTab(Tab_Quarn, QStringLiteral("&Quarn"));
+
+    // Date page.
+    Tab_Calendar = new QWidget;
+    Label4 = new QLabel(QStringLiteral("&Date:"), Tab_Calendar);
+    DateTimePicker_Date = new QDateEdit(Tab_Calendar);
+    DateTimePicker_Date->setCalendarPopup(true);
+    DateTimePicker_Date->setDateRange(EarliestDate, LatestDate);
+    DateTimePicker_Date->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+    DateTimePicker_Date->setToolTip(QStringLiteral("Select aneristic date"));
+    Label4->setBuddy(DateTimePicker_Date);
+    UpDown_Date = new UpDown(Tab_Calendar);
+    UpDown_Date->setToolTip(QStringLiteral("Next/Previous day"));
+    CheckBox_Long = new QCheckBox(QStringLiteral("&Long date format"), Tab_Calendar);
+    CheckBox_Bug = new QCheckBox(QStringLiteral("&Bug compatible"), Tab_Calendar);
+    {
+        auto* grid = new QGridLayout(Tab_Calendar);
+        grid->addWidget(Label4, 0, 0);
+        auto* picker = new QHBoxLayout;
+        picker->setSpacing(0);
+        picker->addWidget(DateTimePicker_Date, 1);
+        picker->addWidget(UpDown_Date);
+        grid->addLayout(picker, 0, 1);
+        grid->addWidget(CheckBox_Long, 1, 1);
+        grid->addWidget(CheckBox_Bug, 2, 1);
+        grid->setColumnStretch(1, 1);
+        grid->setRowStretch(3, 1);
+    }
+    Page_Convert->addTab(Tab_Calendar, QStringLiteral("Ca&lendar"));
+
+    // The result.
+    Panel2 = new QFrame(this);
+    Panel2->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Label1 = new QLabel(Panel2);
+    Label1->setTextFormat(Qt::PlainText);
+    Label1->setWordWrap(true);
+    Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Label1->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    {
+        QFont font = Label1->font();
+        font.setBold(true);
+        font.setPixelSize(13);
+        Label1->setFont(font);
+        auto* layout = new QVBoxLayout(Panel2);
+        layout->setContentsMargins(3, 3, 3, 3);
+        layout->addWidget(Label1);
+    }
+
+    // The button row.
+    BitBtn_Now =
+        MakeButton(this, QStringLiteral("&Now"),
+                   QStringLiteral("Reset time to Now or date to Today"), QStyle::SP_BrowserReload);
+    BitBtn_Copy =
+        MakeButton(this, QStringLiteral("&Copy"), QStringLiteral("Copy result to clipboard"),
+                   QStyle::SP_FileDialogContentsView);
+    BitBtn_Save = MakeButton(this, QStringLiteral("&Save"), QStringLiteral("Save result to file"),
+                             QStyle::SP_DialogSaveButton);
+    BitBtn_Exit = MakeButton(this, QStringLiteral("Cl&ose"), QStringLiteral("Dismiss converter"),
+                             QStyle::SP_DialogCancelButton);
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(3, 3, 3, 3);
+    buttons->addWidget(BitBtn_Now);
+    buttons->addWidget(BitBtn_Copy);
+    buttons->addWidget(BitBtn_Save);
+    buttons->addWidget(BitBtn_Exit);
+    buttons->addStretch(1);
+
+    // Panel 0 the state, panel 1 what Copy and Save did.
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setSizeGripEnabled(true);
+    StatusPanels[0] = new QLabel(StatusBar1);
+    StatusPanels[0]->setFixedWidth(50);
+    StatusPanels[1] = new QLabel(StatusBar1);
+    StatusBar1->addWidget(StatusPanels[0]);
+    StatusBar1->addWidget(StatusPanels[1], 1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(Page_Convert);
+    layout->addWidget(Panel2, 1);
+    layout->addLayout(buttons);
+    layout->addWidget(StatusBar1);
+
+    timeValue_ = MakeValue(StepFloor, QTime(0, 0));
+    dateValue_ = MakeValue(StepFloor, QTime(0, 0));
+    DateTimePicker_Quarn->setTime(timeValue_.time());
+    DateTimePicker_Date->setDate(dateValue_.date());
+    DateTimePicker_Quarn->setFocus();
+
+    connect(DateTimePicker_Quarn, &QTimeEdit::timeChanged, this, [this](const QTime& time) {
+        // The editor shows whole seconds; the value keeps its milliseconds.
+        timeValue_.setTime(
+            QTime(time.hour(), time.minute(), time.second(), timeValue_.time().msec()));
+        Run([this] { DateTimePicker_QuarnChange(); });
+    });
+    connect(SpinEdit_TZ, &QSpinBox::valueChanged, this,
+            [this] { Run([this] { SpinEdit_TZChange(); }); });
+    connect(UpDown_Quarn, &UpDown::Click, this,
+            [this](UpDownButton button) { Run([this, button] { UpDown_QuarnClick(button); }); });
+    connect(DateTimePicker_Date, &QDateEdit::dateChanged, this, [this](const QDate& date) {
+        dateValue_.setDate(date);
+        Run([this] { DateTimePicker_DateChange(); });
+    });
+    connect(UpDown_Date, &UpDown::Click, this,
+            [this](UpDownButton button) { Run([this, button] { UpDown_DateClick(button); }); });
+    connect(CheckBox_Long, &QCheckBox::clicked, this,
+            [this] { Run([this] { CheckBox_LongClick(); }); });
+    connect(CheckBox_Bug, &QCheckBox::clicked, this,
+            [this] { Run([this] { CheckBox_BugClick(); }); });
+    connect(Page_Convert, &QTabWidget::currentChanged, this,
+            [this] { Run([this] { Page_ConvertChange(); }); });
+    connect(BitBtn_Now, &QPushButton::clicked, this,
+            [this] { Run([this] { BitBtn_NowClick(); }); });
+    connect(BitBtn_Copy, &QPushButton::clicked, this,
+            [this] { Run([this] { BitBtn_CopyClick(); }); });
+    connect(BitBtn_Save, &QPushButton::clicked, this,
+            [this] { Run([this] { BitBtn_SaveClick(); }); });
+    connect(BitBtn_Exit, &QPushButton::clicked, this,
+            [this] { Run([this] { BitBtn_ExitClick(); }); });
+
+    // Key preview: the dialog sees every key before the control with the focus.
+    for (QWidget* child : findChildren<QWidget*>()) {
+        child->installEventFilter(this);
+    }
+}
+
+// Handlers.
+
+void TForm_Convert::FormActivate() {
+    // A changed value runs SpinEdit_TZChange, so the zone copy follows the spin edit.
+    SpinEdit_TZ->setValue(std::clamp<int>(settings_.TimeZone, -12, 12));
+    CheckBox_Bug->setChecked(settings_.BugCompatible != 0);
+    {
+        const QSignalBlocker blocker(Page_Convert);
+        Page_Convert->setCurrentWidget(Tab_Quarn);
+    }
+    SetTimeToNow();
+    SetDateToToday();
+    ShowTimeResult();
+    StatusPanels[0]->setText(QStringLiteral("Ready"));
+}
+
+bool TForm_Convert::FormKeyDown(QKeyEvent* event) {
+    if (event->key() != Qt::Key_Escape || event->modifiers() != Qt::NoModifier) {
+        return false;
+    }
+    event->accept();
+    reject();
+    return true;
+}
+
+void TForm_Convert::DateTimePicker_QuarnChange() {
+    ShowTimeResult();
+}
+
+void TForm_Convert::SpinEdit_TZChange() {
+    settings_.TimeZone = static_cast<std::int8_t>(SpinEdit_TZ->value());
+    ShowTimeResult();
+}
+
+void TForm_Convert::UpDown_QuarnClick(UpDownButton button) {
+    const QTime picked = timeValue_.time();
+    TimeFields t{
+        static_cast<std::uint16_t>(picked.hour()), static_cast<std::uint16_t>(picked.minute()),
+        static_cast<std::uint16_t>(picked.second()), static_cast<std::uint16_t>(picked.msec())};
+    if (button == UpDownButton::Next) {
+        t.second = t.second > 58 ? 0 : t.second + 1;
+        if (t.second == 0) {
+            t.minute = t.minute > 58 ? 0 : t.minute + 1;
+            if (t.minute == 0) {
+                t.hour = t.hour > 22 ? 0 : t.hour + 1;
+            }
+        }
+    } else {
+        t.second = t.second == 0 ? 59 : t.second - 1;
+        if (t.second == 59) {
+            t.minute = t.minute == 0 ? 59 : t.minute - 1;
+            if (t.minute == 59) {
+                t.hour = t.hour == 0 ? 23 : t.hour - 1;
+            }
+        }
+    }
+    SetTimeOfDay(EncodeTime(t.hour, t.minute, t.second, t.millisecond));
+    ShowTimeResult();
+}
+
+void TForm_Convert::DateTimePicker_DateChange() {
+    ShowDateResult();
+}
+
+void TForm_Convert::UpDown_DateClick(UpDownButton button) {
+    const QDate picked = dateValue_.date();
+    if (button == UpDownButton::Next) {
+        if (picked < LatestDate) {
+            SetDate(picked.addDays(1));
+        }
+    } else if (picked > StepFloor) {
+        SetDate(picked.addDays(-1));
+    }
+    ShowDateResult();
+}
+
+void TForm_Convert::CheckBox_LongClick() {
+    const auto format = CheckBox_Long->isChecked() ? QLocale::LongFormat : QLocale::ShortFormat;
+    DateTimePicker_Date->setDisplayFormat(QLocale().dateFormat(format));
+}
+
+void TForm_Convert::CheckBox_BugClick() {
+    settings_.BugCompatible = CheckBox_Bug->isChecked() ? 1 : 0;
+    ShowDateResult();
+}
+
+void TForm_Convert::Page_ConvertChange() {
+    ShowActiveResult();
+}
+
+void TForm_Convert::BitBtn_NowClick() {
+    if (TimePageActive()) {
+        SetTimeToNow();
+        ShowTimeResult();
+    } else {
+        SetDateToToday();
+        ShowDateResult();
+    }
+}
+
+void TForm_Convert::BitBtn_CopyClick() {
+    CopyResult();
+}
+
+void TForm_Convert::BitBtn_SaveClick() {
+    SaveResult();
+}
+
+void TForm_Convert::BitBtn_ExitClick() {
+    reject();
+}
+
+// Qt events.
+
+void TForm_Convert::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // Once per opening: coming back from a message box or another program is no new opening.
+    if (!activated_) {
+        activated_ = true;
+        Run([this] { FormActivate(); });
+    }
+}
+
+void TForm_Convert::keyPressEvent(QKeyEvent* event) {
+    if (!FormKeyDown(event)) {
+        QDialog::keyPressEvent(event);
+    }
+}
+
+bool TForm_Convert::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && FormKeyDown(static_cast<QKeyEvent*>(event))) {
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// Operations.
+
+void TForm_Convert::ShowTimeResult() {
+    DecodeInto(SuppliedMoment, timeValue_);
+    const auto text = FormatErisianTime(settings_.TimeZone, settings_.Flavor, false);
+    Label1->setText(FromEngine(text.view()));
+}
+
+void TForm_Convert::ShowDateResult() {
+    DecodeInto(SuppliedMoment, dateValue_);
+    DiscordianDate date;
+    ConvertDate(date, settings_.BugCompatible != 0, false);
+    if (!date.Valid) {
+        Label1->setText(QStringLiteral("ERROR while converting date!"));
+        return;
+    }
+    std::string text;
+    text.append(date.WeekdayName)
+        .append(", day ")
+        .append(std::to_string(date.DayOfSeason))
+        .append(" of ")
+        .append(date.SeasonName)
+        .append(", YOLD: ")
+        .append(std::to_string(date.Yold))
+        .append(" (")
+        .append(date.DayWord)
+        .append(") ")
+        .append(date.HolydayText);
+    Label1->setText(FromEngine(text));
+}
+
+void TForm_Convert::SetTimeToNow() {
+    SuppliedMoment = ReadLocalClock();
+    const Moment& now = SuppliedMoment;
+    SetTimeOfDay(EncodeTime(now.hour, now.minute, now.second, now.millisecond));
+}
+
+void TForm_Convert::SetDateToToday() {
+    SuppliedMoment = ReadLocalClock();
+    const Moment& now = SuppliedMoment;
+    SetDate(EncodeDate(now.year, now.month, now.day));
+    UpDown_Date->SetPosition(0);
+}
+
+void TForm_Convert::ShowActiveResult() {
+    if (TimePageActive()) {
+        ShowTimeResult();
+    } else {
+        ShowDateResult();
+    }
+}
+
+void TForm_Convert::CopyResult() {
+    QApplication::clipboard()->setText(Label1->text());
+    StatusPanels[1]->setText(QStringLiteral("Copied to clipboard."));
+}
+
+void TForm_Convert::SaveResult() {
+    std::string name;
+    if (TimePageActive()) {
+        DecodeInto(SuppliedMoment, timeValue_);
+        const Moment& m = SuppliedMoment;
+        name.append(PadTwoDigits(Decimal(m.hour)).view())
+            .append("_")
+            .append(PadTwoDigits(Decimal(m.minute)).view())
+            .append("_")
+            .append(PadTwoDigits(Decimal(m.second)).view());
+    } else {
+        DecodeInto(SuppliedMoment, dateValue_);
+        const Moment& m = SuppliedMoment;
+        name.append(PadTwoDigits(Decimal(m.year)).view())
+            .append("-")
+            .append(PadTwoDigits(Decimal(m.month)).view())
+            .append("-")
+            .append(PadTwoDigits(Decimal(m.day)).view());
+    }
+    name.append(".sav");
+
+    const std::string& exe = services_.executablePath;
+    const std::string folder = exe.substr(0, exe.find_last_of('/') + 1);
+    const std::string text = Label1->text().toStdString();
+    WriteTextLines(folder + name, {text});
+    StatusPanels[1]->setText(QStringLiteral("Saved to: ") + QString::fromStdString(name));
+}
+
+// Helpers.
+
+bool TForm_Convert::TimePageActive() const {
+    return Page_Convert->currentWidget() == Tab_Quarn;
+}
+
+void TForm_Convert::SetTimeOfDay(const QTime& time) {
+    timeValue_.setTime(time);
+    const QSignalBlocker blocker(DateTimePicker_Quarn);
+    DateTimePicker_Quarn->setTime(time);
+}
+
+void TForm_Convert::SetDate(const QDate& date) {
+    dateValue_.setDate(std::clamp(date, EarliestDate, LatestDate));
+    const QSignalBlocker blocker(DateTimePicker_Date);
+    DateTimePicker_Date->setDate(dateValue_.date());
+}
 
 }  // namespace quarn

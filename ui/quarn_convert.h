@@ -1,12 +1,55 @@
 #pragma once
 // The converter: any time of day to Erisian time, any date to its Discordian date.
 
+#include <QDateTime>
 #include <QDialog>
+#include <QWidget>
+#include <array>
 
 #include "config.h"
 #include "quarn_platform.h"
 
+class QCheckBox;
+class QDateEdit;
+class QFrame;
+class QKeyEvent;
+class QLabel;
+class QPushButton;
+class QSpinBox;
+class QStatusBar;
+class QTabWidget;
+class QTimeEdit;
+class QToolButton;
+
 namespace quarn {
+
+enum class UpDownButton { Next, Previous };
+
+// Two stacked arrow buttons. Every press is reported with its direction, also at the end of
+// the range; the position only records the presses and is never needed for the stepping.
+class UpDown : public QWidget {
+    Q_OBJECT
+public:
+    explicit UpDown(QWidget* parent = nullptr);
+
+    int Position() const { return position_; }
+    void SetPosition(int position);
+    void Press(UpDownButton button);
+
+    QToolButton* NextButton() const { return next_; }
+    QToolButton* PreviousButton() const { return previous_; }
+
+    static constexpr int Min = -32768;
+    static constexpr int Max = 32767;
+
+signals:
+    void Click(quarn::UpDownButton button);
+
+private:
+    QToolButton* next_ = nullptr;
+    QToolButton* previous_ = nullptr;
+    int position_ = 0;
+};
 
 class TForm_Convert : public QDialog {
     Q_OBJECT
@@ -14,9 +57,76 @@ public:
     // settings is copied whole; nothing changed here flows back.
     TForm_Convert(QWidget* owner, const Services& services, const ConfigRecord& settings);
 
+    // Controls.
+    QTabWidget* Page_Convert = nullptr;
+    QWidget* Tab_Quarn = nullptr;
+    QLabel* Label3 = nullptr;
+    QTimeEdit* DateTimePicker_Quarn = nullptr;
+    UpDown* UpDown_Quarn = nullptr;
+    QLabel* Label2 = nullptr;
+    QSpinBox* SpinEdit_TZ = nullptr;
+    QWidget* Tab_Calendar = nullptr;
+    QLabel* Label4 = nullptr;
+    QDateEdit* DateTimePicker_Date = nullptr;
+    UpDown* UpDown_Date = nullptr;
+    QCheckBox* CheckBox_Long = nullptr;
+    QCheckBox* CheckBox_Bug = nullptr;
+    QFrame* Panel2 = nullptr;
+    QLabel* Label1 = nullptr;
+    QPushButton* BitBtn_Now = nullptr;
+    QPushButton* BitBtn_Copy = nullptr;
+    QPushButton* BitBtn_Save = nullptr;
+    QPushButton* BitBtn_Exit = nullptr;
+    QStatusBar* StatusBar1 = nullptr;
+    std::array<QLabel*, 2> StatusPanels{};
+
+    // Each picker holds a whole date-and-time value; its editor shows one half of it.
+    QDateTime TimePickerValue() const { return timeValue_; }
+    QDateTime DatePickerValue() const { return dateValue_; }
+    // The settings copy as it stands.
+    const ConfigRecord& Settings() const { return settings_; }
+
+    // Event handlers.
+    void FormActivate();
+    bool FormKeyDown(QKeyEvent* event);
+    void DateTimePicker_QuarnChange();
+    void SpinEdit_TZChange();
+    void UpDown_QuarnClick(UpDownButton button);
+    void DateTimePicker_DateChange();
+    void UpDown_DateClick(UpDownButton button);
+    void CheckBox_LongClick();
+    void CheckBox_BugClick();
+    void Page_ConvertChange();
+    void BitBtn_NowClick();
+    void BitBtn_CopyClick();
+    void BitBtn_SaveClick();
+    void BitBtn_ExitClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void ShowTimeResult();
+    void ShowDateResult();
+    void SetTimeToNow();
+    void SetDateToToday();
+    void ShowActiveResult();
+    void CopyResult();
+    void SaveResult();
+
+    bool TimePageActive() const;
+    void SetTimeOfDay(const QTime& time);
+    void SetDate(const QDate& date);
+    template <class Handler>
+    void Run(Handler&& handler);
+
     const Services& services_;
     ConfigRecord settings_;
+    QDateTime timeValue_;
+    QDateTime dateValue_;
+    bool activated_ = false;
 };
 
 extern TForm_Convert* Form_Convert;

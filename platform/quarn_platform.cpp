@@ -1,1 +1,113 @@
 #include "quarn_platform.h"
+
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <cstring>
+#include <system_error>
+
+#include <unistd.h>
+
+namespace quarn {
+
+namespace {
+
+QMessageBox::StandardButton ToStandard(MsgAnswer answer) {
+    switch (answer) {
+        case MsgAnswer::Ok:
+            return QMessageBox::Ok;
+        case MsgAnswer::Cancel:
+            return QMessageBox::Cancel;
+        case MsgAnswer::Abort:
+            return QMessageBox::Abort;
+        case MsgAnswer::Yes:
+            return QMessageBox::Yes;
+        case MsgAnswer::No:
+            return QMessageBox::No;
+    }
+    return QMessageBox::Ok;
+}
+
+MsgAnswer FromStandard(int button) {
+    switch (button) {
+        case QMessageBox::Ok:
+            return MsgAnswer::Ok;
+        case QMessageBox::Abort:
+            return MsgAnswer::Abort;
+        case QMessageBox::Yes:
+            return MsgAnswer::Yes;
+        case QMessageBox::No:
+            return MsgAnswer::No;
+        default:
+            return MsgAnswer::Cancel;
+    }
+}
+
+}  // namespace
+
+MsgAnswer QtMessageService::Show(QWidget* parent, const MessageRequest& request) {
+    QMessageBox box(parent);
+    box.setWindowTitle(QString::fromLatin1(ApplicationTitle));
+    box.setTextFormat(Qt::PlainText);
+    QString text = request.text;
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    box.setText(text);
+    switch (request.kind) {
+        case MsgKind::Plain:
+            box.setIcon(QMessageBox::NoIcon);
+            break;
+        case MsgKind::Error:
+            box.setIcon(QMessageBox::Critical);
+            break;
+        case MsgKind::Question:
+            box.setIcon(QMessageBox::Question);
+            break;
+    }
+    QMessageBox::StandardButtons buttons;
+    for (MsgAnswer answer : request.buttons)
+        buttons |= ToStandard(answer);
+    box.setStandardButtons(buttons);
+    box.setDefaultButton(ToStandard(request.defaultButton));
+    // Closing the box without a button answers Cancel, whichever buttons it shows.
+    box.setEscapeButton(static_cast<QAbstractButton*>(nullptr));
+    const int result = box.exec();
+    QAbstractButton* clicked = box.clickedButton();
+    if (clicked == nullptr)
+        return MsgAnswer::Cancel;
+    return FromStandard(box.standardButton(clicked) != QMessageBox::NoButton
+                            ? box.standardButton(clicked)
+                            : result);
+}
+
+QString ErrorText(const std::exception& error) {
+    if (const auto* system = dynamic_cast<const std::system_error*>(&error)) {
+        // The system's own text for the code, without the operation prefix what() carries.
+        const int code = system->code().value();
+        if (system->code().category() == std::generic_category() ||
+            system->code().category() == std::system_category()) {
+            return QString::fromLocal8Bit(std::strerror(code));
+        }
+        return QString::fromStdString(system->code().message());
+    }
+    return QString::fromLocal8Bit(error.what());
+}
+
+void ShowErrorBox(MessageService& messages, QWidget* parent, const std::exception& error) {
+    MessageRequest request;
+    request.kind = MsgKind::Error;
+    request.text = ErrorText(error);
+    request.buttons = {MsgAnswer::Ok};
+    request.defaultButton = MsgAnswer::Ok;
+    messages.Show(parent, request);
+}
+
+std::string ExecutablePath() {
+    const QString path = QCoreApplication::applicationFilePath();
+    if (!path.isEmpty())
+        return path.toStdString();
+    char buffer[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string("quarn");
+}
+
+}  // namespace quarn

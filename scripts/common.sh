@@ -5,7 +5,7 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 QUARN_PACKAGES=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins
-    libpulse-dev
+    libpulse-dev tzdata
     libgtest-dev libgmock-dev libbenchmark-dev
     desktop-file-utils appstream
 )

@@ -1,1 +1,74 @@
+#include "quarn_systemzone.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QTimeZone>
+#include <algorithm>
+
 #include "quarn_platform.h"
+
+namespace quarn {
+
+namespace {
+
+// The zone the TZ variable names, or an invalid zone when it names none. Qt takes a name it
+// cannot find as a POSIX rule, so a bare unknown word ("Nowhere") would pass as UTC.
+QTimeZone ZoneFromTzVariable(QByteArray tz) {
+    if (tz.startsWith(':')) {
+        tz.remove(0, 1);
+    }
+    if (QTimeZone::isTimeZoneIdAvailable(tz)) {
+        return QTimeZone(tz);
+    }
+    // A path into the zone database names the zone under its id.
+    const qsizetype database = tz.indexOf("/zoneinfo/");
+    if (tz.startsWith('/') && database >= 0 && QFileInfo(QString::fromLocal8Bit(tz)).isFile()) {
+        const QByteArray id = tz.mid(database + qsizetype(sizeof("/zoneinfo/")) - 1);
+        if (QTimeZone::isTimeZoneIdAvailable(id)) {
+            return QTimeZone(id);
+        }
+        return {};
+    }
+    // A POSIX rule always carries an offset ("EST5EDT", "<+0330>-3:30").
+    if (!tz.startsWith('/') &&
+        std::any_of(tz.begin(), tz.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return QTimeZone::systemTimeZone();
+    }
+    return {};
+}
+
+QTimeZone SystemZone() {
+    const QByteArray tz = qgetenv("TZ");
+    if (!tz.isEmpty()) {
+        return ZoneFromTzVariable(tz);
+    }
+    return QTimeZone::systemTimeZone();
+}
+
+}  // namespace
+
+ZoneAnswer QuerySystemZoneAt(std::int64_t epochSeconds) {
+    const QTimeZone zone = SystemZone();
+    if (!zone.isValid()) {
+        return {0, ZoneStatus::Failed};
+    }
+    const QDateTime moment = QDateTime::fromSecsSinceEpoch(epochSeconds, QTimeZone::utc());
+    ZoneAnswer answer;
+    answer.baseBiasMinutes = -zone.standardTimeOffset(moment) / 60;
+    if (zone.isDaylightTime(moment)) {
+        answer.status = ZoneStatus::Daylight;
+    } else {
+        // A change of clocks within the coming year makes this standard time; a zone
+        // without one keeps the same time all year.
+        const QTimeZone::OffsetData next = zone.nextTransition(moment);
+        const bool changes = next.atUtc.isValid() && next.atUtc <= moment.addYears(1);
+        answer.status = changes ? ZoneStatus::Standard : ZoneStatus::Neither;
+    }
+    return answer;
+}
+
+ZoneAnswer QuerySystemZone() {
+    return QuerySystemZoneAt(QDateTime::currentSecsSinceEpoch());
+}
+
+}  // namespace quarn

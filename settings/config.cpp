@@ -1,1 +1,264 @@
 #include "config.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <memory>
+#include <system_error>
+
+#include "posix_file.h"
+
+namespace quarn {
+
+namespace {
+
+constexpr std::uint8_t HeaderLength = ConfigHeader.size();  // 15
+// The header buffer holds the length byte and at most this many characters.
+constexpr std::size_t HeaderCapacity = 20;
+constexpr std::string_view ConfigExtension = ".cfg";
+
+std::string ConfigFileName(std::string_view executablePath) {
+    return FileBesideExecutable(executablePath, ConfigExtension);
+}
+
+bool HeaderMatches(std::uint8_t length, const std::uint8_t* chars, std::size_t arrived) {
+    return length == HeaderLength && arrived == HeaderLength &&
+           std::equal(ConfigHeader.begin(), ConfigHeader.end(), chars,
+                      [](char expected, std::uint8_t got) {
+                          return static_cast<std::uint8_t>(expected) == got;
+                      });
+}
+
+// Writes the file in place: used where nothing can be renamed over the name (a device, a
+// directory, a folder we may not create files in) so those keep failing as they always did.
+void WriteInPlace(const std::string& name, const ConfigFileBytes& bytes) {
+    posix::File file(name, O_WRONLY | O_CREAT | O_TRUNC, "Cannot create");
+    file.Write(bytes.data(), bytes.size());
+    file.Close();
+}
+
+// Writes a temporary file beside target and renames it over target, so a failed save never
+// leaves a truncated file behind. Returns false when no temporary file can be made there.
+bool ReplaceByRename(const std::string& target, const struct stat* old,
+                     const ConfigFileBytes& bytes) {
+    const std::size_t slash = target.rfind('/');
+    const std::string folder =
+        slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+
+    std::unique_ptr<posix::File> file;
+    std::string temp;
+    for (int attempt = 0; !file; ++attempt) {
+        temp = folder + "." + base + "." + std::to_string(::getpid()) + "-" +
+               std::to_string(attempt) + ".tmp";
+        try {
+            file =
+                std::make_unique<posix::File>(temp, O_WRONLY | O_CREAT | O_EXCL, "Cannot create");
+        } catch (const std::system_error& error) {
+            if (error.code() != std::errc::file_exists || attempt == 9) {
+                return false;
+            }
+        }
+    }
+    try {
+        if (old != nullptr && ::fchmod(file->Descriptor(), old->st_mode & 07777) != 0) {
+            posix::Fail("Cannot create", temp, errno);
+        }
+        file->Write(bytes.data(), bytes.size());
+        file->Sync();
+        file->Close();
+        if (::rename(temp.c_str(), target.c_str()) != 0) {
+            posix::Fail("Cannot replace", target, errno);
+        }
+    } catch (...) {
+        file.reset();
+        ::unlink(temp.c_str());
+        throw;
+    }
+    return true;
+}
+
+}  // namespace
+
+RecordBytes EncodeRecord(const ConfigRecord& record) {
+    const auto magic = static_cast<std::uint32_t>(record.Magic);
+    return RecordBytes{
+        static_cast<std::uint8_t>(magic),
+        static_cast<std::uint8_t>(magic >> 8),
+        static_cast<std::uint8_t>(magic >> 16),
+        static_cast<std::uint8_t>(magic >> 24),
+        static_cast<std::uint8_t>(record.TimeZone),
+        record.BugCompatible,
+        record.ZoneFromMachine,
+        record.Reserved,
+        record.Flavor,
+        record.Padding[0],
+        record.Padding[1],
+        record.Padding[2],
+    };
+}
+
+ConfigRecord DecodeRecord(const RecordBytes& bytes) {
+    ConfigRecord record;
+    const std::uint32_t magic = std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 |
+                                std::uint32_t{bytes[2]} << 16 | std::uint32_t{bytes[3]} << 24;
+    record.Magic = static_cast<std::int32_t>(magic);
+    record.TimeZone = static_cast<std::int8_t>(bytes[4]);
+    record.BugCompatible = bytes[5];
+    record.ZoneFromMachine = bytes[6];
+    record.Reserved = bytes[7];
+    record.Flavor = bytes[8];
+    record.Padding = {bytes[9], bytes[10], bytes[11]};
+    return record;
+}
+
+ConfigFileBytes EncodeConfigFile(const ConfigRecord& record) {
+    ConfigFileBytes bytes{};
+    bytes[0] = HeaderLength;
+    std::copy(ConfigHeader.begin(), ConfigHeader.end(), bytes.begin() + 1);
+    const RecordBytes recordBytes = EncodeRecord(record);
+    std::copy(recordBytes.begin(), recordBytes.end(), bytes.begin() + 1 + HeaderLength);
+    return bytes;
+}
+
+std::string FileBesideExecutable(std::string_view executablePath, std::string_view extension) {
+    const std::size_t slash = executablePath.rfind('/');
+    const std::size_t nameStart = slash == std::string_view::npos ? 0 : slash + 1;
+    std::string name(executablePath.substr(nameStart));
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos) {
+        name.erase(dot);
+    }
+    if (!extension.empty() && extension.front() != '.') {
+        name += '.';
+    }
+    name += extension;
+    // Only the file name: the folders must stay as they are on a case-sensitive file system.
+    for (char& c : name) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return std::string(executablePath.substr(0, nameStart)) + name;
+}
+
+void SetDefaults(ConfigRecord& record) {
+    record.Magic = ConfigMagic;
+    record.TimeZone = 127;
+    record.BugCompatible = 0;
+    record.ZoneFromMachine = 0;
+    record.Reserved = 0;
+    record.Flavor = 1;
+}
+
+LoadVerdict ReadConfig(ConfigRecord& record, const ReadBytes& read) {
+    const auto readFully = [&read](std::uint8_t* buffer, std::size_t n) {
+        std::size_t total = 0;
+        while (total < n) {
+            const std::size_t got = read(buffer + total, n - total);
+            if (got == 0) {
+                break;
+            }
+            total += std::min(got, n - total);
+        }
+        return total;
+    };
+
+    std::uint8_t length = 0;
+    if (readFully(&length, 1) != 1) {
+        return LoadVerdict::Damaged;
+    }
+    std::array<std::uint8_t, HeaderCapacity> header{};
+    if (length > HeaderCapacity) {
+        return LoadVerdict::Damaged;
+    }
+    const std::size_t arrived = readFully(header.data(), length);
+    if (!HeaderMatches(length, header.data(), arrived)) {
+        return LoadVerdict::Damaged;
+    }
+
+    // The length byte and 15 characters: the record starts right here, at offset 16.
+    RecordBytes fromFile{};
+    const std::size_t got = readFully(fromFile.data(), fromFile.size());
+    RecordBytes bytes = EncodeRecord(record);
+    std::copy_n(fromFile.begin(), got, bytes.begin());
+    record = DecodeRecord(bytes);
+
+    if (got < ConfigRecordSize || record.Magic != ConfigMagic) {
+        return LoadVerdict::Damaged;
+    }
+    return LoadVerdict::Loaded;
+}
+
+LoadVerdict ParseConfig(ConfigRecord& record, std::span<const std::uint8_t> bytes) {
+    std::size_t offset = 0;
+    return ReadConfig(record, [&](std::uint8_t* buffer, std::size_t n) {
+        const std::size_t count = std::min(n, bytes.size() - offset);
+        std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(offset), count, buffer);
+        offset += count;
+        return count;
+    });
+}
+
+void LoadConfig(ConfigRecord& record, std::string_view executablePath, const TellUser& tell) {
+    const std::string name = ConfigFileName(executablePath);
+    struct stat info {};
+    if (::stat(name.c_str(), &info) != 0) {
+        const int error = errno;
+        if (error != ENOENT && error != ENOTDIR) {
+            // Cannot tell whether a file is there: restoring could overwrite a good one.
+            posix::Fail("Cannot open", name, error);
+        }
+        RestoreConfig(record, executablePath, tell);
+        return;
+    }
+
+    // Reading and writing, as the file has always been opened: a file we may not write fails.
+    posix::File file(name, O_RDWR, "Cannot open");
+    const LoadVerdict verdict = ReadConfig(
+        record, [&file](std::uint8_t* buffer, std::size_t n) { return file.Read(buffer, n); });
+    file.Close();
+    if (verdict == LoadVerdict::Damaged) {
+        RestoreConfig(record, executablePath, tell);
+    }
+}
+
+void SaveConfig(const ConfigRecord& record, std::string_view executablePath) {
+    const std::string name = ConfigFileName(executablePath);
+    const ConfigFileBytes bytes = EncodeConfigFile(record);
+
+    // A link is followed: the file it names is replaced, the link stays.
+    std::string target = name;
+    bool renameable = true;
+    struct stat info {};
+    if (::lstat(name.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+        if (char* real = ::realpath(name.c_str(), nullptr)) {
+            target = real;
+            std::free(real);
+        } else {
+            renameable = false;
+        }
+    }
+    const bool exists = ::stat(target.c_str(), &info) == 0;
+    if (exists && !S_ISREG(info.st_mode)) {
+        renameable = false;
+    }
+    if (renameable && ReplaceByRename(target, exists ? &info : nullptr, bytes)) {
+        return;
+    }
+    WriteInPlace(name, bytes);
+}
+
+void RestoreConfig(ConfigRecord& record, std::string_view executablePath, const TellUser& tell) {
+    if (tell) {
+        tell(RestoreMessage);
+    }
+    SetDefaults(record);
+    SaveConfig(record, executablePath);
+}
+
+}  // namespace quarn

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -32,7 +33,9 @@ RecordBytes EncodeRecord(const ConfigRecord& record);
 ConfigRecord DecodeRecord(const RecordBytes& bytes);
 
 // A valid zone is -12..12; anything else (ZoneUnset among them) asks the user for one.
-constexpr bool IsValidZone(int zone) { return zone >= -12 && zone <= 12; }
+constexpr bool IsValidZone(int zone) {
+    return zone >= -12 && zone <= 12;
+}
 
 // The executable's folder as it is, the file name with its extension replaced (or appended)
 // and lower-cased (ASCII only). Loading and saving name this same file.
@@ -44,6 +47,22 @@ inline constexpr std::string_view RestoreMessage =
 
 // How the settings functions tell the user something (a plain OK box in the program).
 using TellUser = std::function<void(std::string_view text)>;
+
+// The 28 bytes of the file: the length byte, the header, the record as it stands.
+using ConfigFileBytes = std::array<std::uint8_t, ConfigFileSize>;
+ConfigFileBytes EncodeConfigFile(const ConfigRecord& record);
+
+// What a load makes of the bytes on disk.
+enum class LoadVerdict { Loaded, Damaged };
+
+// Reads up to n bytes into buffer and returns how many arrived; 0 at the end. May throw.
+using ReadBytes = std::function<std::size_t(std::uint8_t* buffer, std::size_t n)>;
+
+// The header check and the record read of LoadConfig over any byte source. Reads at most 20
+// header characters; record bytes that arrive overlay the record even when the file is damaged.
+LoadVerdict ReadConfig(ConfigRecord& record, const ReadBytes& read);
+// The same over bytes in memory.
+LoadVerdict ParseConfig(ConfigRecord& record, std::span<const std::uint8_t> bytes);
 
 // All file failures raise std::system_error carrying errno and end the operation at that step.
 void SetDefaults(ConfigRecord& record);

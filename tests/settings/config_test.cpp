@@ -1,0 +1,414 @@
+// The settings record and its file: bytes on disk, damaged files, naming, failing file steps.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "config.h"
+
+namespace quarn {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+// The file a fresh start writes.
+const Bytes FreshFile = {0x0F, 0x51, 0x75, 0x61, 0x72, 0x6E, 0x3A, 0x35, 0x2E, 0x32,
+                         0x33, 0x2D, 0x64, 0x2D, 0x34, 0x32, 0x03, 0x5C, 0x00, 0x00,
+                         0x7F, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00};
+
+Bytes Header() {
+    return Bytes(FreshFile.begin(), FreshFile.begin() + 16);
+}
+
+Bytes Concat(Bytes a, const Bytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// The record as FormCreate has it before LoadConfig: zero bytes, then the defaults.
+ConfigRecord StartRecord() {
+    ConfigRecord record;
+    SetDefaults(record);
+    return record;
+}
+
+ConfigRecord Defaults(std::array<std::uint8_t, 3> padding = {0, 0, 0}) {
+    ConfigRecord record = StartRecord();
+    record.Padding = padding;
+    return record;
+}
+
+class TempFolder {
+public:
+    TempFolder() {
+        std::string pattern = (fs::temp_directory_path() / "quarn-settings-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            throw std::system_error(errno, std::generic_category(), "mkdtemp");
+        }
+        path_ = pattern;
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    const fs::path& Path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+void WriteFile(const fs::path& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    ASSERT_TRUE(out.good()) << path;
+}
+
+Bytes ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Records every message a settings operation shows.
+struct Told {
+    std::vector<std::string> texts;
+    TellUser Tell() {
+        return [this](std::string_view text) { texts.emplace_back(text); };
+    }
+};
+
+class ConfigFileTest : public ::testing::Test {
+protected:
+    TempFolder folder;
+    std::string exe = (folder.Path() / "Quarn").string();
+    fs::path cfg = folder.Path() / "quarn.cfg";
+    Told told;
+};
+
+TEST(ConfigRecordBytes, LittleEndianFieldsInFileOrder) {
+    const RecordBytes bytes = {0x03, 0x5C, 0x00, 0x00, 0xF4, 0x02,
+                               0x01, 0x09, 0x02, 0xAA, 0xBB, 0xCC};
+    const ConfigRecord record = DecodeRecord(bytes);
+    EXPECT_EQ(record.Magic, 23555);
+    EXPECT_EQ(record.TimeZone, -12);
+    EXPECT_EQ(record.BugCompatible, 2);
+    EXPECT_EQ(record.ZoneFromMachine, 1);
+    EXPECT_EQ(record.Reserved, 9);
+    EXPECT_EQ(record.Flavor, 2);
+    EXPECT_EQ(record.Padding, (std::array<std::uint8_t, 3>{0xAA, 0xBB, 0xCC}));
+    EXPECT_EQ(EncodeRecord(record), bytes);
+
+    ConfigRecord negative;
+    negative.Magic = -2;
+    EXPECT_EQ(EncodeRecord(negative)[0], 0xFE);
+    EXPECT_EQ(EncodeRecord(negative)[3], 0xFF);
+}
+
+TEST(ConfigRecordBytes, SetDefaultsLeavesPadding) {
+    ConfigRecord record;
+    record.Padding = {1, 2, 3};
+    record.Reserved = 7;
+    SetDefaults(record);
+    EXPECT_EQ(EncodeRecord(record),
+              (RecordBytes{0x03, 0x5C, 0x00, 0x00, 0x7F, 0x00, 0x00, 0x00, 0x01, 1, 2, 3}));
+}
+
+TEST_F(ConfigFileTest, FreshStartWritesTheDefaultsOnceThenLoadsThemQuietly) {
+    ConfigRecord record = StartRecord();
+    LoadConfig(record, exe, told.Tell());
+    ASSERT_EQ(told.texts.size(), 1u);
+    EXPECT_EQ(told.texts[0],
+              "Configuration file is missing or fnordful.\rRestoring defaults... This time.");
+    EXPECT_EQ(ReadFile(cfg), FreshFile);
+    EXPECT_EQ(record, Defaults());
+
+    ConfigRecord again = StartRecord();
+    LoadConfig(again, exe, told.Tell());
+    EXPECT_EQ(told.texts.size(), 1u);
+    EXPECT_EQ(again, Defaults());
+    EXPECT_EQ(again.TimeZone, 127);
+}
+
+TEST_F(ConfigFileTest, SaveWritesTheRecordAsItStands) {
+    ConfigRecord record = StartRecord();
+    record.TimeZone = -5;
+    record.BugCompatible = 1;
+    record.ZoneFromMachine = 1;
+    record.Padding = {0xAA, 0xBB, 0xCC};
+    SaveConfig(record, exe);
+    EXPECT_EQ(ReadFile(cfg), Concat(Header(), {0x03, 0x5C, 0x00, 0x00, 0xFB, 0x01, 0x01, 0x00, 0x01,
+                                               0xAA, 0xBB, 0xCC}));
+}
+
+struct DamageCase {
+    const char* name;
+    Bytes file;
+    bool message;         // RestoreConfig ran
+    ConfigRecord record;  // after LoadConfig
+    Bytes fileAfter;      // on disk afterwards
+};
+
+ConfigRecord Unusual() {
+    ConfigRecord record;
+    record.Magic = 23555;
+    record.TimeZone = -12;
+    record.BugCompatible = 2;
+    record.ZoneFromMachine = 0;
+    record.Reserved = 9;
+    record.Flavor = 2;
+    record.Padding = {1, 2, 3};
+    return record;
+}
+
+Bytes UnusualFile() {
+    return Concat(Header(), {0x03, 0x5C, 0, 0, 0xF4, 2, 0, 9, 2, 1, 2, 3});
+}
+
+Bytes WithPadding(std::uint8_t a, std::uint8_t b, std::uint8_t c) {
+    Bytes file = FreshFile;
+    file[25] = a;
+    file[26] = b;
+    file[27] = c;
+    return file;
+}
+
+std::vector<DamageCase> DamageCases() {
+    Bytes length16 = FreshFile;
+    length16[0] = 16;
+    Bytes length200 = Concat({200}, Bytes(300, 0x41));
+    Bytes wrongChar = FreshFile;
+    wrongChar[6] = 'x';  // "Quarn:" -> "Quarnx"
+    Bytes lowerQ = UnusualFile();
+    lowerQ[1] = 'q';
+    Bytes magic0 = Concat(Header(), {0, 0, 0, 0, 0x05, 1, 1, 0, 1, 0xAA, 0xBB, 0xCC});
+    Bytes forty = Concat(UnusualFile(), Bytes(12, 0xEE));
+    Bytes twentySeven = Concat(Header(), {0x03, 0x5C, 0, 0, 0x02, 1, 0, 0, 1, 0xAA, 0xBB});
+    Bytes wrongMagicByte = UnusualFile();
+    wrongMagicByte[19] = 0x01;  // 23555 + 2^24
+
+    return {
+        {"Empty", {}, true, Defaults(), FreshFile},
+        {"LengthByte16", length16, true, Defaults(), FreshFile},
+        {"LengthByte200", length200, true, Defaults(), FreshFile},
+        {"WrongHeaderCharacter", wrongChar, true, Defaults(), FreshFile},
+        {"HeaderCaseMatters", lowerQ, true, Defaults(), FreshFile},
+        {"FifteenBytes", Bytes(FreshFile.begin(), FreshFile.begin() + 15), true, Defaults(),
+         FreshFile},
+        {"TwentyBytes", Bytes(FreshFile.begin(), FreshFile.begin() + 20), true, Defaults(),
+         FreshFile},
+        {"TwentySevenBytesKeepTheirPadding", twentySeven, true, Defaults({0xAA, 0xBB, 0}),
+         WithPadding(0xAA, 0xBB, 0)},
+        {"Magic0WithPadding", magic0, true, Defaults({0xAA, 0xBB, 0xCC}),
+         WithPadding(0xAA, 0xBB, 0xCC)},
+        {"MagicHighByte", wrongMagicByte, true, Defaults({1, 2, 3}), WithPadding(1, 2, 3)},
+        {"FortyBytesLoad", forty, false, Unusual(), forty},
+        {"UnusualValuesLoadUnchanged", UnusualFile(), false, Unusual(), UnusualFile()},
+    };
+}
+
+class DamagedFile : public ConfigFileTest, public ::testing::WithParamInterface<DamageCase> {};
+
+TEST_P(DamagedFile, RecordAndFileAfterLoad) {
+    const DamageCase& c = GetParam();
+    WriteFile(cfg, c.file);
+    ConfigRecord record = StartRecord();
+    LoadConfig(record, exe, told.Tell());
+    EXPECT_EQ(told.texts.size(), c.message ? 1u : 0u);
+    EXPECT_EQ(EncodeRecord(record), EncodeRecord(c.record));
+    EXPECT_EQ(ReadFile(cfg), c.fileAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Config, DamagedFile, ::testing::ValuesIn(DamageCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ConfigFileTest, FortyByteFileShrinksAtTheNextSave) {
+    WriteFile(cfg, Concat(UnusualFile(), Bytes(12, 0xEE)));
+    ConfigRecord record = StartRecord();
+    LoadConfig(record, exe, told.Tell());
+    SaveConfig(record, exe);
+    EXPECT_EQ(ReadFile(cfg), UnusualFile());
+}
+
+// Counts what the loader asks of its byte source.
+struct CountingSource {
+    Bytes data;
+    std::size_t offset = 0;
+    ReadBytes Reader() {
+        return [this](std::uint8_t* buffer, std::size_t n) {
+            const std::size_t count = std::min(n, data.size() - offset);
+            std::memcpy(buffer, data.data() + offset, count);
+            offset += count;
+            return count;
+        };
+    }
+};
+
+TEST(ConfigHeader, NeverMoreThanTwentyHeaderCharacters) {
+    for (const std::uint8_t length :
+         {std::uint8_t{20}, std::uint8_t{21}, std::uint8_t{200}, std::uint8_t{255}}) {
+        CountingSource source{Concat({length}, Bytes(400, 'Q'))};
+        ConfigRecord record = StartRecord();
+        EXPECT_EQ(ReadConfig(record, source.Reader()), LoadVerdict::Damaged);
+        EXPECT_LE(source.offset, 21u) << int{length};
+        EXPECT_EQ(record, StartRecord()) << int{length};
+    }
+}
+
+TEST(ConfigHeader, ShortReadsAreCollected) {
+    // A source that hands over one byte at a time still loads a whole file.
+    Bytes file = UnusualFile();
+    std::size_t offset = 0;
+    ConfigRecord record = StartRecord();
+    const auto verdict = ReadConfig(record, [&](std::uint8_t* buffer, std::size_t n) {
+        if (n == 0 || offset == file.size()) {
+            return std::size_t{0};
+        }
+        *buffer = file[offset++];
+        return std::size_t{1};
+    });
+    EXPECT_EQ(verdict, LoadVerdict::Loaded);
+    EXPECT_EQ(record, Unusual());
+}
+
+struct NameCase {
+    const char* executable;
+    const char* extension;
+    const char* expected;
+};
+
+class FileName : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(FileName, BesideTheExecutable) {
+    EXPECT_EQ(FileBesideExecutable(GetParam().executable, GetParam().extension),
+              GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Config, FileName,
+    ::testing::Values(NameCase{"/opt/Clocks/Quarn", ".cfg", "/opt/Clocks/quarn.cfg"},
+                      NameCase{"/opt/Clocks/QUARN.EXE", ".cfg", "/opt/Clocks/quarn.cfg"},
+                      NameCase{"/home/Alice/bin/quarn", ".now", "/home/Alice/bin/quarn.now"},
+                      NameCase{"/v1.2/Quarn", ".cfg", "/v1.2/quarn.cfg"},
+                      NameCase{"/x/Quarn.tar.gz", ".cfg", "/x/quarn.tar.cfg"},
+                      NameCase{"/x/Ärger", ".cfg", "/x/Ärger.cfg"},
+                      NameCase{"Quarn", ".cfg", "quarn.cfg"}));
+
+TEST_F(ConfigFileTest, FolderWithCapitalsKeepsItsName) {
+    const fs::path capitals = folder.Path() / "Clocks";
+    fs::create_directory(capitals);
+    const std::string upperExe = (capitals / "Quarn").string();
+
+    ConfigRecord record = StartRecord();
+    LoadConfig(record, upperExe, told.Tell());
+    ASSERT_EQ(told.texts.size(), 1u);
+    EXPECT_EQ(ReadFile(capitals / "quarn.cfg"), FreshFile);
+
+    record.TimeZone = 3;
+    SaveConfig(record, upperExe);
+    ConfigRecord again = StartRecord();
+    LoadConfig(again, upperExe, told.Tell());
+    EXPECT_EQ(told.texts.size(), 1u);
+    EXPECT_EQ(again.TimeZone, 3);
+    EXPECT_FALSE(fs::exists(folder.Path() / "clocks"));
+}
+
+TEST_F(ConfigFileTest, SaveLeavesNoTemporaryFileAndKeepsPermissions) {
+    WriteFile(cfg, FreshFile);
+    ASSERT_EQ(::chmod(cfg.c_str(), 0640), 0);
+    ConfigRecord record = StartRecord();
+    record.TimeZone = 1;
+    SaveConfig(record, exe);
+
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder.Path())) {
+        names.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"quarn.cfg"});
+    EXPECT_EQ(fs::status(cfg).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(ReadFile(cfg)[20], 1);
+}
+
+TEST_F(ConfigFileTest, SaveThroughALinkReplacesItsTarget) {
+    const fs::path real = folder.Path() / "real.cfg";
+    WriteFile(real, FreshFile);
+    fs::create_symlink(real, cfg);
+    ConfigRecord record = StartRecord();
+    record.TimeZone = 4;
+    SaveConfig(record, exe);
+    EXPECT_TRUE(fs::is_symlink(cfg));
+    EXPECT_EQ(ReadFile(real)[20], 4);
+}
+
+// Failures that also fail for root.
+
+std::error_code CodeOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const std::system_error& error) {
+        EXPECT_NE(std::string(error.what()).find(std::strerror(error.code().value())),
+                  std::string::npos)
+            << error.what();
+        return error.code();
+    }
+    ADD_FAILURE() << "no I/O error raised";
+    return {};
+}
+
+TEST_F(ConfigFileTest, LoadThatCannotOpenRaisesWithoutMessageOrSave) {
+    fs::create_directory(cfg);  // a folder where the file should be
+    ConfigRecord record = StartRecord();
+    const auto code = CodeOf([&] { LoadConfig(record, exe, told.Tell()); });
+    EXPECT_EQ(code.value(), EISDIR);
+    EXPECT_TRUE(told.texts.empty());
+    EXPECT_EQ(record, StartRecord());
+    EXPECT_TRUE(fs::is_directory(cfg));
+}
+
+TEST_F(ConfigFileTest, SaveInAFolderThatCannotExistRaises) {
+    const fs::path file = folder.Path() / "plain";
+    WriteFile(file, {1});
+    const std::string inside = (file / "Quarn").string();
+    ConfigRecord record = StartRecord();
+    EXPECT_EQ(CodeOf([&] { SaveConfig(record, inside); }).value(), ENOTDIR);
+}
+
+TEST_F(ConfigFileTest, RestoreThatCannotSaveRaisesAfterTheMessage) {
+    const fs::path file = folder.Path() / "plain";
+    WriteFile(file, {1});
+    const std::string inside = (file / "Quarn").string();
+    ConfigRecord record;
+    record.TimeZone = 5;
+    record.Padding = {7, 8, 9};
+    EXPECT_EQ(CodeOf([&] { LoadConfig(record, inside, told.Tell()); }).value(), ENOTDIR);
+    EXPECT_EQ(told.texts.size(), 1u);
+    EXPECT_EQ(record, Defaults({7, 8, 9}));
+}
+
+TEST_F(ConfigFileTest, FullDeviceFailsTheWrite) {
+    if (!fs::exists("/dev/full")) {
+        GTEST_SKIP() << "no /dev/full";
+    }
+    fs::create_symlink("/dev/full", cfg);
+    ConfigRecord record = StartRecord();
+    EXPECT_EQ(CodeOf([&] { SaveConfig(record, exe); }).value(), ENOSPC);
+
+    // Loading reads zeros (a damaged file), tells the user and fails to write the defaults.
+    EXPECT_EQ(CodeOf([&] { LoadConfig(record, exe, told.Tell()); }).value(), ENOSPC);
+    EXPECT_EQ(told.texts.size(), 1u);
+    EXPECT_EQ(record, Defaults());
+}
+
+}  // namespace
+}  // namespace quarn

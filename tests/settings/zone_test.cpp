@@ -1,0 +1,160 @@
+// The zone from the system: the rule on the system's answer, the label, and the query itself
+// under real zones, each in a child process of its own so no zone leaks into another test.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+#include "quarn_systemzone.h"
+#include "quarn_zone.h"
+
+namespace quarn {
+namespace {
+
+struct RuleCase {
+    ZoneStatus status;
+    std::int32_t bias;
+    std::int32_t zone;
+};
+
+class ZoneRule : public ::testing::TestWithParam<RuleCase> {
+protected:
+    void SetUp() override { MachineLies = false; }
+    void TearDown() override { MachineLies = false; }
+};
+
+TEST_P(ZoneRule, WholeHoursAheadOfUtc) {
+    const RuleCase& c = GetParam();
+    const ZoneAnswer answer{c.bias, c.status};
+    EXPECT_EQ(ZoneFromAnswer(answer), c.zone);
+    EXPECT_EQ(MachineTimeZone([&] { return answer; }), c.zone);
+    EXPECT_EQ(MachineLies, c.status == ZoneStatus::Failed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Zone, ZoneRule,
+    ::testing::Values(RuleCase{ZoneStatus::Daylight, -60, 1},  // base bias only, not 2
+                      RuleCase{ZoneStatus::Standard, -60, 1},
+                      RuleCase{ZoneStatus::Standard, 300, -5},
+                      RuleCase{ZoneStatus::Standard, -330, 5},   // truncated toward zero
+                      RuleCase{ZoneStatus::Daylight, 210, -3},   // truncated toward zero
+                      RuleCase{ZoneStatus::Standard, -780, 13},  // not held to -12..12
+                      RuleCase{ZoneStatus::Neither, -330, 5},    // no daylight rules: valid
+                      RuleCase{ZoneStatus::Neither, 0, 0}, RuleCase{ZoneStatus::Neither, -840, 14},
+                      RuleCase{ZoneStatus::Failed, -60, 127},
+                      RuleCase{ZoneStatus::Failed, 0, 127}));
+
+TEST(MachineTimeZone, SuccessKeepsAnEarlierFailureForTheDialog) {
+    MachineLies = false;
+    EXPECT_EQ(MachineTimeZone([] { return ZoneAnswer{0, ZoneStatus::Failed}; }), 127);
+    EXPECT_TRUE(MachineLies);
+    EXPECT_EQ(MachineTimeZone([] { return ZoneAnswer{-120, ZoneStatus::Standard}; }), 2);
+    EXPECT_TRUE(MachineLies);
+    MachineLies = false;
+}
+
+TEST(MachineTimeZone, NoQueryIsAFailure) {
+    MachineLies = false;
+    EXPECT_EQ(MachineTimeZone(ZoneQuery{}), 127);
+    EXPECT_TRUE(MachineLies);
+    MachineLies = false;
+}
+
+struct LabelCase {
+    std::int32_t zone;
+    const char* text;
+};
+
+class Label : public ::testing::TestWithParam<LabelCase> {};
+
+TEST_P(Label, AtMostFourCharacters) {
+    EXPECT_EQ(ZoneLabel(GetParam().zone), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Zone, Label,
+                         ::testing::Values(LabelCase{0, "0"}, LabelCase{5, "+ 5"},
+                                           LabelCase{-3, "- 3"}, LabelCase{12, "+ 12"},
+                                           LabelCase{-12, "- 12"}, LabelCase{13, "+ 13"},
+                                           LabelCase{127, "+ 12"}, LabelCase{-128, "- 12"},
+                                           LabelCase{100, "+ 10"}, LabelCase{INT32_MIN, "- 21"}));
+
+// 15 July 2024 and 15 January 2024, 12:00 UTC.
+constexpr std::int64_t July = 1721044800;
+constexpr std::int64_t January = 1705320000;
+
+// Runs the query in a child process with TZ set to tz.
+ZoneAnswer AnswerUnder(const char* tz, std::int64_t at) {
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) {
+        ADD_FAILURE() << "pipe";
+        return {};
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        ::setenv("TZ", tz, 1);
+        ::tzset();
+        const ZoneAnswer answer = QuerySystemZoneAt(at);
+        const std::int32_t out[2] = {answer.baseBiasMinutes,
+                                     static_cast<std::int32_t>(answer.status)};
+        const bool sent = ::write(pipeFds[1], out, sizeof out) == sizeof out;
+        ::_exit(sent ? 0 : 1);
+    }
+    ::close(pipeFds[1]);
+    std::int32_t in[2] = {0, 99};
+    const ssize_t got = ::read(pipeFds[0], in, sizeof in);
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << tz;
+    EXPECT_EQ(got, static_cast<ssize_t>(sizeof in)) << tz;
+    return {in[0], static_cast<ZoneStatus>(in[1])};
+}
+
+struct SystemCase {
+    const char* name;
+    const char* tz;
+    std::int64_t at;
+    ZoneStatus status;
+    std::int32_t bias;
+    std::int32_t zone;
+};
+
+class SystemZone : public ::testing::TestWithParam<SystemCase> {};
+
+TEST_P(SystemZone, AnswerAndZone) {
+    const SystemCase& c = GetParam();
+    const ZoneAnswer answer = AnswerUnder(c.tz, c.at);
+    EXPECT_EQ(answer.status, c.status);
+    if (c.status != ZoneStatus::Failed) {
+        EXPECT_EQ(answer.baseBiasMinutes, c.bias);
+    }
+    EXPECT_EQ(ZoneFromAnswer(answer), c.zone);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Zone, SystemZone,
+    ::testing::Values(
+        SystemCase{"BerlinJuly", "Europe/Berlin", July, ZoneStatus::Daylight, -60, 1},
+        SystemCase{"BerlinJanuary", "Europe/Berlin", January, ZoneStatus::Standard, -60, 1},
+        SystemCase{"Kolkata", "Asia/Kolkata", July, ZoneStatus::Neither, -330, 5},
+        SystemCase{"StJohns", "America/St_Johns", July, ZoneStatus::Daylight, 210, -3},
+        SystemCase{"Utc", "UTC", July, ZoneStatus::Neither, 0, 0},
+        SystemCase{"Kiritimati", "Pacific/Kiritimati", July, ZoneStatus::Neither, -840, 14},
+        SystemCase{"SydneyJanuary", "Australia/Sydney", January, ZoneStatus::Daylight, -600, 10},
+        SystemCase{"ColonPrefix", ":Europe/Paris", July, ZoneStatus::Daylight, -60, 1},
+        SystemCase{"PosixRule", "EST5EDT", January, ZoneStatus::Standard, 300, -5},
+        SystemCase{"DatabasePath", "/usr/share/zoneinfo/Asia/Tokyo", July, ZoneStatus::Neither,
+                   -540, 9},
+        SystemCase{"UnknownName", "Mars/Olympus_Mons", July, ZoneStatus::Failed, 0, 127},
+        SystemCase{"UnknownWord", "Nowhere", July, ZoneStatus::Failed, 0, 127},
+        SystemCase{"NotAZoneFile", "/etc/hostname", July, ZoneStatus::Failed, 0, 127}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace quarn

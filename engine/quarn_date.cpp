@@ -450,10 +450,11 @@ constexpr std::string_view Cut(std::string_view text, std::size_t limit) {
     return text.substr(0, limit);
 }
 
-// Not a calendar date: month outside 1..12, day 0, or a day beyond its month. 29 February
-// passes in every year, as St. Tib's Day.
-constexpr bool IsCalendarDate(unsigned month, unsigned day) {
-    if (month < 1 || month > 12 || day < 1) {
+// Months outside 1..12 and days beyond their month never come from the clock or the pickers;
+// they are refused. 29 February passes in every year, as St. Tib's Day. A day of 0 is let
+// through: it counts as the last day of the month before, and only in January does it fail.
+constexpr bool IsPlaceable(unsigned month, unsigned day) {
+    if (month < 1 || month > 12) {
         return false;
     }
     const auto length = static_cast<unsigned>(MonthLengths[month - 1]) + (month == 2 ? 1U : 0U);
@@ -471,7 +472,7 @@ void ConvertDate(DiscordianDate& result, bool bugCompatible, bool clockChoice) {
     result = DiscordianDate{};
     result.Yold = static_cast<std::int32_t>(moment.year) + 1166;
 
-    if (!IsCalendarDate(month, day)) {
+    if (!IsPlaceable(month, day)) {
         return;
     }
     if (month == 2 && day == 29) {
@@ -482,7 +483,10 @@ void ConvertDate(DiscordianDate& result, bool bugCompatible, bool clockChoice) {
         return;
     }
 
-    const auto n = static_cast<std::size_t>(MonthStarts[month - 1]) + day;  // 1..365
+    const auto n = static_cast<std::size_t>(MonthStarts[month - 1]) + day;  // 0..365
+    if (n == 0) {
+        return;
+    }
     const std::size_t weekday = (bugCompatible ? n : n - 1) % WeekdayNames.size();
     const std::size_t season = (n - 1) / DaysPerSeason;
     const std::size_t dayOfSeason = (n - 1) % DaysPerSeason + 1;

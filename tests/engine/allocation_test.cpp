@@ -1,0 +1,150 @@
+// The engine runs once a second for the program's whole life: it must not touch the heap.
+// This file replaces the global allocation functions for the engine's test program, counting
+// every call; the counts matter only around the engine calls below.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <new>
+
+#include "quarn_date.h"
+#include "quarn_quarn.h"
+#include "test_clock.h"
+
+namespace {
+std::atomic<long> allocations{0};
+
+void* Allocate(std::size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+
+void* AllocateAligned(std::size_t size, std::align_val_t align) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    const auto a = static_cast<std::size_t>(align);
+    const std::size_t rounded = (size + a - 1) / a * a;
+    if (void* p = std::aligned_alloc(a, rounded == 0 ? a : rounded)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+}  // namespace
+
+void* operator new(std::size_t size) {
+    return Allocate(size);
+}
+void* operator new[](std::size_t size) {
+    return Allocate(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size == 0 ? 1 : size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size == 0 ? 1 : size);
+}
+void* operator new(std::size_t size, std::align_val_t align) {
+    return AllocateAligned(size, align);
+}
+void* operator new[](std::size_t size, std::align_val_t align) {
+    return AllocateAligned(size, align);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
+    std::free(p);
+}
+
+namespace quarn {
+namespace {
+
+using test::ScopedTestClock;
+using test::TestClock;
+
+long AllocationsDuring(auto&& work) {
+    const long before = allocations.load();
+    work();
+    return allocations.load() - before;
+}
+
+TEST(Allocation, CounterSeesTheHeap) {
+    // Without this the checks below could pass with the counter never called.
+    EXPECT_EQ(AllocationsDuring([] { auto p = std::make_unique<int>(5); }), 1);
+}
+
+TEST(Allocation, ConvertDateUsesNoHeap) {
+    ScopedTestClock clock(2024, 2, 28, 23, 59, 59);
+    DiscordianDate d;
+    const long count = AllocationsDuring([&] {
+        for (int day = 0; day < 3; ++day) {  // 28 February, St. Tib's Day, 1 March
+            for (const bool bug : {false, true}) {
+                ConvertDate(d, bug, true);
+            }
+            TestClock::Advance(86400);
+        }
+        SuppliedMoment = test::MakeMoment(2023, 1, 5, 12, 0, 0);  // a holyday
+        ConvertDate(d, false, false);
+        SuppliedMoment.day = 0;  // no day of the year: invalid
+        ConvertDate(d, true, false);
+    });
+    EXPECT_EQ(count, 0);
+    EXPECT_FALSE(d.Valid);
+}
+
+TEST(Allocation, ErisianTimeUsesNoHeap) {
+    ScopedTestClock clock(2024, 6, 1, 7, 18, 0);
+    ErisianTime t;
+    const long count = AllocationsDuring([&] {
+        for (const std::int8_t zone :
+             {std::int8_t{0}, std::int8_t{-24}, std::int8_t{24}, ZoneUnset}) {
+            ComputeErisianTime(t, zone, 1, true);
+            ComputeErisianTime(t, zone, 2, true);
+        }
+        SuppliedMoment = test::MakeMoment(2024, 6, 1, 8, 47, 35);
+        ComputeErisianTime(t, 1, 1, false);
+    });
+    EXPECT_EQ(count, 0);
+    EXPECT_TRUE(t.Valid);
+    EXPECT_EQ(t.Hour, 6);
+}
+
+TEST(Allocation, FormatErisianTimeUsesNoHeap) {
+    ScopedTestClock clock(2024, 6, 1, 5, 22, 59);
+    std::size_t total = 0;
+    const long count = AllocationsDuring([&] {
+        total += FormatErisianTime(0, 1, true).size();          // 265:04:04 (1) (no thud)
+        total += FormatErisianTime(0, 255, true).size();        // Unsupported flavor (255)
+        total += FormatErisianTime(ZoneUnset, 1, true).size();  // the refused zone
+        total += PadTwoDigits("7").size();
+    });
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(total, 23U + 24U + 23U + 2U);
+}
+
+}  // namespace
+}  // namespace quarn

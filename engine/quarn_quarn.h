@@ -23,7 +23,8 @@ struct ErisianTime {
 void ComputeErisianTime(ErisianTime& result, std::int8_t zone, std::uint8_t flavor,
                         bool clockChoice);
 
-// The same moment as one line, e.g. "6:04:02 (1) (no thud)".
+// The same moment as one line, e.g. "6:04:02 (1) (no thud)". Instead of a time, a flavor other
+// than 1 gives "Unsupported flavor (2)" and a zone outside -24..24 "Invalid time zone (127)".
 BoundedText<112> FormatErisianTime(std::int8_t zone, std::uint8_t flavor, bool clockChoice);
 
 // "7" -> "07"; longer texts stay, cut to 6 characters.

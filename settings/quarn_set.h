@@ -4,9 +4,16 @@
 #include <QDialog>
 #include <cstdint>
 
+#include "config.h"
 #include "quarn_platform.h"
 
 class QCheckBox;
+class QFrame;
+class QKeyEvent;
+class QLabel;
+class QPushButton;
+class QSlider;
+class QStatusBar;
 
 namespace quarn {
 
@@ -21,11 +28,52 @@ public:
     QCheckBox* CheckBox_Machine = nullptr;
     QCheckBox* CheckBox_Bug = nullptr;
 
+    // The other controls, top to bottom.
+    QFrame* Panel1 = nullptr;
+    QLabel* StaticText1 = nullptr;
+    QLabel* StaticText_TZ = nullptr;
+    QFrame* Panel3 = nullptr;
+    // Position is the negated zone: its top end, -12, stands for zone +12.
+    QSlider* TrackBar_TZ = nullptr;
+    QLabel* StaticText2 = nullptr;
+    QLabel* StaticText3 = nullptr;
+    QLabel* StaticText4 = nullptr;
+    QFrame* Panel2 = nullptr;
+    QPushButton* BitBtn1 = nullptr;  // OK
+    QPushButton* BitBtn2 = nullptr;  // Cancel
+    QStatusBar* StatusBar1 = nullptr;
+
+    // Event handlers.
+    void FormActivate();
+    void TrackBar_TZChange();
+    void CheckBox_MachineClick();
+    void BitBtn1Click();
+    bool FormKeyDown(QKeyEvent* event);
+
+    // Operations.
+    void MachineCheck();
+    void ShowZone();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
+    // Positions set here never count as the user's moves.
+    void SetTrackBarPosition(int position);
+    template <class Handler>
+    void Run(Handler&& handler);
+
     const Services& services_;
+    bool settingPosition_ = false;
+    bool activated_ = false;
 };
 
 // The program-wide slot: the one running settings dialog, or nothing.
 extern TForm_Set* Form_Set;
+
+// Tells the user through a plain box with one OK button: what the settings file operations
+// need to report a missing or damaged file.
+TellUser PlainMessage(MessageService& messages, QWidget* parent);
 
 }  // namespace quarn

@@ -92,6 +92,16 @@ std::string Decimal(unsigned value) {
     return std::to_string(value);
 }
 
+// The system's date format with the whole year: "yy" would hide the century of dates that
+// the picker reaches centuries apart.
+QString DateFormat(QLocale::FormatType type) {
+    QString format = QLocale().dateFormat(type);
+    if (!format.contains(QLatin1String("yyyy"))) {
+        format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    }
+    return format;
+}
+
 QPushButton* MakeButton(QWidget* parent, const QString& caption, const QString& hint,
                         QStyle::StandardPixmap icon) {
     auto* button = new QPushButton(parent->style()->standardIcon(icon), caption, parent);
@@ -103,7 +113,8 @@ QPushButton* MakeButton(QWidget* parent, const QString& caption, const QString& 
 
 }  // namespace
 
-UpDown::UpDown(QWidget* parent) : QWidget(parent) {
+UpDown::UpDown(int minimum, int maximum, QWidget* parent)
+    : QWidget(parent), minimum_(minimum), maximum_(maximum) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -122,7 +133,7 @@ UpDown::UpDown(QWidget* parent) : QWidget(parent) {
 }
 
 void UpDown::SetPosition(int position) {
-    position_ = std::clamp(position, Min, Max);
+    position_ = std::clamp(position, minimum_, maximum_);
 }
 
 void UpDown::Press(UpDownButton button) {
@@ -149,7 +160,7 @@ TForm_Convert::TForm_Convert(QWidget* owner, const Services& services, const Con
     DateTimePicker_Quarn->setDisplayFormat(QStringLiteral("HH:mm:ss"));
     DateTimePicker_Quarn->setToolTip(QStringLiteral("Select aneristic time"));
     Label3->setBuddy(DateTimePicker_Quarn);
-    UpDown_Quarn = new UpDown(Tab_Quarn);
+    UpDown_Quarn = new UpDown(-32767, 32767, Tab_Quarn);
     UpDown_Quarn->setToolTip(QStringLiteral("Plus/Minus 1 second"));
     Label2 = new QLabel(QStringLiteral("Time &Zone:"), Tab_Quarn);
     SpinEdit_TZ = new QSpinBox(Tab_Quarn);
@@ -178,10 +189,10 @@ TForm_Convert::TForm_Convert(QWidget* owner, const Services& services, const Con
     DateTimePicker_Date = new QDateEdit(Tab_Calendar);
     DateTimePicker_Date->setCalendarPopup(true);
     DateTimePicker_Date->setDateRange(EarliestDate, LatestDate);
-    DateTimePicker_Date->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+    DateTimePicker_Date->setDisplayFormat(DateFormat(QLocale::ShortFormat));
     DateTimePicker_Date->setToolTip(QStringLiteral("Select aneristic date"));
     Label4->setBuddy(DateTimePicker_Date);
-    UpDown_Date = new UpDown(Tab_Calendar);
+    UpDown_Date = new UpDown(-32700, 32700, Tab_Calendar);
     UpDown_Date->setToolTip(QStringLiteral("Next/Previous day"));
     CheckBox_Long = new QCheckBox(QStringLiteral("&Long date format"), Tab_Calendar);
     CheckBox_Bug = new QCheckBox(QStringLiteral("&Bug compatible"), Tab_Calendar);
@@ -314,7 +325,7 @@ void TForm_Convert::FormActivate() {
 }
 
 bool TForm_Convert::FormKeyDown(QKeyEvent* event) {
-    if (event->key() != Qt::Key_Escape || event->modifiers() != Qt::NoModifier) {
+    if (event->key() != Qt::Key_Escape) {
         return false;
     }
     event->accept();
@@ -375,7 +386,7 @@ void TForm_Convert::UpDown_DateClick(UpDownButton button) {
 
 void TForm_Convert::CheckBox_LongClick() {
     const auto format = CheckBox_Long->isChecked() ? QLocale::LongFormat : QLocale::ShortFormat;
-    DateTimePicker_Date->setDisplayFormat(QLocale().dateFormat(format));
+    DateTimePicker_Date->setDisplayFormat(DateFormat(format));
 }
 
 void TForm_Convert::CheckBox_BugClick() {

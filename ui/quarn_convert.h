@@ -30,17 +30,16 @@ enum class UpDownButton { Next, Previous };
 class UpDown : public QWidget {
     Q_OBJECT
 public:
-    explicit UpDown(QWidget* parent = nullptr);
+    UpDown(int minimum, int maximum, QWidget* parent = nullptr);
 
     int Position() const { return position_; }
+    int Minimum() const { return minimum_; }
+    int Maximum() const { return maximum_; }
     void SetPosition(int position);
     void Press(UpDownButton button);
 
     QToolButton* NextButton() const { return next_; }
     QToolButton* PreviousButton() const { return previous_; }
-
-    static constexpr int Min = -32768;
-    static constexpr int Max = 32767;
 
 signals:
     void Click(quarn::UpDownButton button);
@@ -48,6 +47,8 @@ signals:
 private:
     QToolButton* next_ = nullptr;
     QToolButton* previous_ = nullptr;
+    int minimum_;
+    int maximum_;
     int position_ = 0;
 };
 

@@ -1,10 +1,344 @@
 #include "quarn_about.h"
 
+#include <QColor>
+#include <QCursor>
+#include <QEvent>
+#include <QFile>
+#include <QFont>
+#include <QFontDatabase>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPalette>
+#include <QPen>
+#include <QPixmap>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <chrono>
+#include <string_view>
+#include <utility>
+
+#include "about_texts.h"
+
 namespace quarn {
 
 TForm_About* Form_About = nullptr;
+int DisclaimerDelay = 5;
+
+namespace {
+
+const QColor Navy(0x00, 0x00, 0x80);
+const QColor Aqua(0x00, 0xff, 0xff);
+
+std::uint32_t ClockSeed() {
+    return static_cast<std::uint32_t>(
+        std::chrono::high_resolution_clock::now().time_since_epoch().count());
+}
+
+QString FromText(std::string_view text) {
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+void SetTextColour(QWidget* widget, const QColor& colour) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Text, colour);
+    palette.setColor(QPalette::WindowText, colour);
+    palette.setColor(QPalette::ButtonText, colour);
+    widget->setPalette(palette);
+}
+
+QFont PixelFont(QFont font, int pixels, bool bold = false) {
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
+// Read-only, borderless, no word wrap, filling its page.
+QTextEdit* MakeMemo(QWidget* parent, std::string_view text) {
+    auto* memo = new QTextEdit(parent);
+    memo->setReadOnly(true);
+    memo->setFrameShape(QFrame::NoFrame);
+    memo->setLineWrapMode(QTextEdit::NoWrap);
+    memo->setAcceptRichText(false);
+    memo->setPlainText(FromText(text));
+    return memo;
+}
+
+QFrame* MakePanel(QWidget* parent, QFrame::Shadow shadow, int border) {
+    auto* panel = new QFrame(parent);
+    panel->setFrameStyle(QFrame::Panel | shadow);
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(border, border, border, border);
+    layout->setSpacing(0);
+    return panel;
+}
+
+// A golden apple, for the button and the window.
+QPixmap ApplePicture() {
+    QPixmap picture(16, 16);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath apple;
+    apple.moveTo(8, 5);
+    apple.cubicTo(11, 2.5, 15.5, 4, 14.5, 9);
+    apple.cubicTo(14, 12.5, 11, 15.5, 8, 14);
+    apple.cubicTo(5, 15.5, 2, 12.5, 1.5, 9);
+    apple.cubicTo(0.5, 4, 5, 2.5, 8, 5);
+    painter.setPen(QPen(QColor(0x8a, 0x62, 0x00), 1));
+    painter.setBrush(QColor(0xf2, 0xc0, 0x1e));
+    painter.drawPath(apple);
+    painter.setPen(QPen(QColor(0x6b, 0x42, 0x10), 1.3));
+    painter.drawLine(QPointF(8, 5), QPointF(9, 1.5));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0x3a, 0x9a, 0x2a));
+    painter.drawEllipse(QRectF(9.5, 1, 4, 2.5));
+    painter.setBrush(QColor(255, 255, 255, 150));
+    painter.drawEllipse(QRectF(4, 7, 2.5, 3.5));
+    return picture;
+}
+
+}  // namespace
+
+ClockSeededRandom::ClockSeededRandom(SeedSource seedSource)
+    : seedSource_(seedSource != nullptr ? seedSource : &ClockSeed) {}
+
+void ClockSeededRandom::Seed() {
+    engine_.seed(seedSource_());
+}
+
+int ClockSeededRandom::Next(int n) {
+    return std::uniform_int_distribution<int>(0, n - 1)(engine_);
+}
+
+template <class Handler>
+void TForm_About::Run(Handler&& handler) {
+    Guarded(*services_.messages, this, std::forward<Handler>(handler));
+}
 
 TForm_About::TForm_About(QWidget* owner, const Services& services)
-    : QDialog(owner), services_(services) {}
+    : TForm_About(owner, services, std::make_unique<ClockSeededRandom>()) {}
+
+TForm_About::TForm_About(QWidget* owner, const Services& services,
+                         std::unique_ptr<RandomSource> random)
+    : QDialog(owner), services_(services), random_(std::move(random)) {
+    setWindowTitle(QStringLiteral("About QUARN"));
+    setWindowIcon(QIcon(ApplePicture()));
+    setSizeGripEnabled(false);  // the status bar has its own
+    QFont sans = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    sans.setStyleHint(QFont::SansSerif);
+    setFont(PixelFont(sans, 11));
+    const QFont fixed = PixelFont(QFontDatabase::systemFont(QFontDatabase::FixedFont), 13);
+
+    // The status bar: one panel across its width, black type.
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setSizeGripEnabled(true);
+    StatusPanel = new QLabel(QStringLiteral("This space intentionally left blank."), StatusBar1);
+    StatusPanel->setTextFormat(Qt::PlainText);
+    SetTextColour(StatusPanel, Qt::black);
+    // Long texts are cut at the edge rather than holding the window wide.
+    StatusPanel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    StatusBar1->addWidget(StatusPanel, 1);
+
+    // The button panel; the button is placed by hand, see Panel1Resize.
+    Panel1 = new QFrame(this);
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Panel1->setFixedHeight(41);
+    SpeedButton_Fnord = new QToolButton(Panel1);
+    SpeedButton_Fnord->setText(QStringLiteral("&Fnord"));
+    SpeedButton_Fnord->setIcon(QIcon(ApplePicture()));
+    SpeedButton_Fnord->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    SpeedButton_Fnord->setAutoRaise(true);
+    SpeedButton_Fnord->setFocusPolicy(Qt::NoFocus);
+    SpeedButton_Fnord->setGeometry(8, 8, 100, 25);
+
+    // The pages.
+    Panel2 = MakePanel(this, QFrame::Sunken, 1);
+    PageControl1 = new QTabWidget(Panel2);
+    PageControl1->tabBar()->setAttribute(Qt::WA_Hover);
+    SetTextColour(PageControl1->tabBar(), Qt::black);
+    Panel2->layout()->addWidget(PageControl1);
+
+    Tab_Quarn = new QWidget;
+    {
+        auto* page = new QVBoxLayout(Tab_Quarn);
+        page->setContentsMargins(0, 0, 0, 0);
+        page->setSpacing(0);
+        // Raised inner, lowered outer bevel.
+        QFrame* outer = MakePanel(Tab_Quarn, QFrame::Sunken, 1);
+        QFrame* inner = MakePanel(outer, QFrame::Raised, 1);
+        outer->layout()->addWidget(inner);
+        Memo_AboutQuarn = MakeMemo(inner, AboutBanner);
+        Memo_AboutQuarn->setFont(PixelFont(sans, 13, true));
+        SetTextColour(Memo_AboutQuarn, Navy);
+        // Centre every line; a plain-text memo has no alignment of its own.
+        QTextCursor all(Memo_AboutQuarn->document());
+        all.select(QTextCursor::Document);
+        QTextBlockFormat centred;
+        centred.setAlignment(Qt::AlignHCenter);
+        all.mergeBlockFormat(centred);
+        Memo_AboutQuarn->viewport()->setCursor(Qt::CrossCursor);
+        inner->layout()->addWidget(Memo_AboutQuarn);
+        page->addWidget(outer, 1);
+
+        QFrame* bottom = MakePanel(Tab_Quarn, QFrame::Sunken, 1);
+        bottom->setFixedHeight(39);
+        StaticText1 = new QLabel(FromText(AboutMotto), bottom);
+        StaticText1->setTextFormat(Qt::PlainText);
+        StaticText1->setAlignment(Qt::AlignCenter);
+        StaticText1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        StaticText1->setFont(PixelFont(sans, 13, true));
+        StaticText1->setAutoFillBackground(true);
+        QPalette motto = StaticText1->palette();
+        motto.setColor(QPalette::Window, Navy);
+        motto.setColor(QPalette::WindowText, Aqua);
+        StaticText1->setPalette(motto);
+        bottom->layout()->addWidget(StaticText1);
+        page->addWidget(bottom);
+    }
+    PageControl1->addTab(Tab_Quarn, QStringLiteral("&Quarn"));
+
+    const auto addTextPage = [&](QWidget*& tab, QTextEdit*& memo, std::string_view text,
+                                 const QString& caption) {
+        tab = new QWidget;
+        auto* page = new QVBoxLayout(tab);
+        page->setContentsMargins(0, 0, 0, 0);
+        memo = MakeMemo(tab, text);
+        memo->setFont(fixed);
+        SetTextColour(memo, Qt::black);
+        memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        page->addWidget(memo);
+        PageControl1->addTab(tab, caption);
+    };
+    addTextPage(Tab_Credits, Memo_Credits, AboutCalendar, QStringLiteral("&Calendar"));
+    addTextPage(TabSheet_Help, Memo1, AboutHelp, QStringLiteral("&Help"));
+    addTextPage(Tab_QuarnWork, Memo2, AboutQuarnwork, QStringLiteral("Quarn&work"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(Panel2, 1);
+    layout->addWidget(Panel1);
+    layout->addWidget(StatusBar1);
+
+    resize(387, 377);
+    // Centred on the screen rather than over the main window.
+    if (const QScreen* screen =
+            owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.center() - QPoint(width() / 2, height() / 2));
+    }
+
+    // Running from creation; the activation sets its real interval.
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(DisclaimerDelay * 1000);
+    Timer1->start();
+
+    connect(Timer1, &QTimer::timeout, this, [this] { Run([this] { Timer1Timer(); }); });
+    connect(SpeedButton_Fnord, &QToolButton::clicked, this,
+            [this] { Run([this] { SpeedButton_FnordClick(); }); });
+
+    // Key preview, and the panel's resize.
+    for (QWidget* child : findChildren<QWidget*>()) {
+        child->installEventFilter(this);
+    }
+}
+
+// Handlers.
+
+void TForm_About::FormShow() {
+    QFile resource(services_.soundResource);
+    QByteArray wave;
+    if (resource.open(QIODevice::ReadOnly)) {
+        wave = resource.readAll();
+    }
+    if (wave.isEmpty()) {
+        MessageRequest request;
+        request.text = QStringLiteral("Could not play!");
+        services_.messages->Show(this, request);
+        return;
+    }
+    // The player shares the bytes, so they outlive the file; it starts over if still playing.
+    if (services_.sound != nullptr) {
+        services_.sound->Play(wave);
+    }
+}
+
+void TForm_About::FormActivate() {
+    random_->Seed();
+    Timer1->setInterval(DisclaimerDelay * 1000);  // restarts the timer
+    PageControl1->setCurrentWidget(Tab_Quarn);
+}
+
+void TForm_About::Timer1Timer() {
+    NextDisclaimer();
+}
+
+void TForm_About::Panel1Resize() {
+    SpeedButton_Fnord->resize(Panel1->width() - 15, SpeedButton_Fnord->height());
+}
+
+void TForm_About::SpeedButton_FnordClick() {
+    reject();
+}
+
+bool TForm_About::FormKeyDown(QKeyEvent* event) {
+    if (event->key() != Qt::Key_Escape) {
+        return false;
+    }
+    event->accept();
+    reject();
+    return true;
+}
+
+// Qt events.
+
+void TForm_About::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // Once per opening: a box on top or another program taking the focus is no new opening.
+    if (!activated_) {
+        activated_ = true;
+        Run([this] { FormShow(); });
+        Run([this] { FormActivate(); });
+    }
+}
+
+void TForm_About::keyPressEvent(QKeyEvent* event) {
+    if (!FormKeyDown(event)) {
+        QDialog::keyPressEvent(event);
+    }
+}
+
+bool TForm_About::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && FormKeyDown(static_cast<QKeyEvent*>(event))) {
+        return true;
+    }
+    if (watched == Panel1 && event->type() == QEvent::Resize) {
+        Run([this] { Panel1Resize(); });
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// Operations.
+
+void TForm_About::NextDisclaimer() {
+    DisclaimerDelay = random_->Next(30) + 1;
+    Timer1->setInterval(DisclaimerDelay * 500);
+    const int i = random_->Next(static_cast<int>(Disclaimers.size()));
+    StatusPanel->setText(FromText(Disclaimers[static_cast<std::size_t>(i)]));
+}
 
 }  // namespace quarn

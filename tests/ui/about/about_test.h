@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "quarn_about.h"
+#include "quarn_platform.h"
+#include "scripted_messages.h"
+
+namespace quarn::test {
+
+// Records every waveform it is asked to play.
+class RecordingSound final : public SoundPlayer {
+public:
+    void Play(const QByteArray& wave) override { plays.push_back(wave); }
+    std::vector<QByteArray> plays;
+};
+
+// What the dialog drew from its random source, and what it is to draw next.
+struct RandomScript {
+    std::deque<int> values;
+    int seeds = 0;
+    std::vector<int> ranges;
+};
+
+class ScriptedRandom final : public RandomSource {
+public:
+    explicit ScriptedRandom(RandomScript& script) : script_(script) {}
+    void Seed() override { ++script_.seeds; }
+    int Next(int n) override {
+        script_.ranges.push_back(n);
+        if (script_.values.empty()) {
+            return 0;
+        }
+        const int value = script_.values.front();
+        script_.values.pop_front();
+        return value;
+    }
+
+private:
+    RandomScript& script_;
+};
+
+class AboutTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void disclaimerTable();
+    void pages_data();
+    void pages();
+    void listingUsesTheEngineTables();
+    void looks();
+    void firstOpening();
+    void ticks_data();
+    void ticks();
+    void timerRunsNextDisclaimer();
+    void laterOpening_data();
+    void laterOpening();
+    void focusComingBackIsNoNewOpening();
+    void everyDisclaimerAppears();
+    void playsOnEachShowing();
+    void missingResource();
+    void closes_data();
+    void closes();
+    void fnordButtonFollowsPanel_data();
+    void fnordButtonFollowsPanel();
+
+private:
+    std::unique_ptr<TForm_About> Open();
+
+    ScriptedMessages messages_;
+    RecordingSound sound_;
+    Services services_;
+    RandomScript random_;
+};
+
+}  // namespace quarn::test

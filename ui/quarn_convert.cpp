@@ -1,9 +1,11 @@
 #include "quarn_convert.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDateEdit>
+#include <QFontDatabase>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -102,6 +104,12 @@ QString DateFormat(QLocale::FormatType type) {
     return format;
 }
 
+QFont PixelFont(QFont font, int pixels, bool bold = false) {
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
 QPushButton* MakeButton(QWidget* parent, const QString& caption, const QString& hint,
                         QStyle::StandardPixmap icon) {
     auto* button = new QPushButton(parent->style()->standardIcon(icon), caption, parent);
@@ -150,6 +158,11 @@ TForm_Convert::TForm_Convert(QWidget* owner, const Services& services, const Con
     : QDialog(owner), services_(services), settings_(settings) {
     setWindowTitle(QStringLiteral("Quarn: convert"));
     resize(353, 249);
+    {
+        QFont sans = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+        sans.setStyleHint(QFont::SansSerif);
+        setFont(PixelFont(sans, 11));
+    }
 
     Page_Convert = new QTabWidget(this);
 
@@ -188,6 +201,17 @@ TForm_Convert::TForm_Convert(QWidget* owner, const Services& services, const Con
     Label4 = new QLabel(QStringLiteral("&Date:"), Tab_Calendar);
     DateTimePicker_Date = new QDateEdit(Tab_Calendar);
     DateTimePicker_Date->setCalendarPopup(true);
+    {
+        // The month's title in yellow on its bar; the month itself keeps the window colour.
+        auto* calendar = new QCalendarWidget(DateTimePicker_Date);
+        if (auto* title =
+                calendar->findChild<QWidget*>(QStringLiteral("qt_calendar_navigationbar"))) {
+            QPalette palette = title->palette();
+            palette.setColor(QPalette::HighlightedText, Qt::yellow);
+            title->setPalette(palette);
+        }
+        DateTimePicker_Date->setCalendarWidget(calendar);
+    }
     DateTimePicker_Date->setDateRange(EarliestDate, LatestDate);
     DateTimePicker_Date->setDisplayFormat(DateFormat(QLocale::ShortFormat));
     DateTimePicker_Date->setToolTip(QStringLiteral("Select aneristic date"));
@@ -211,21 +235,24 @@ TForm_Convert::TForm_Convert(QWidget* owner, const Services& services, const Con
     }
     Page_Convert->addTab(Tab_Calendar, QStringLiteral("Ca&lendar"));
 
-    // The result.
+    // The result: a lowered bevel in the window colour, 5 pixels in.
     Panel2 = new QFrame(this);
     Panel2->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Panel2->setAutoFillBackground(true);
+    {
+        QPalette palette = Panel2->palette();
+        palette.setColor(QPalette::Window, palette.color(QPalette::Base));
+        Panel2->setPalette(palette);
+    }
     Label1 = new QLabel(Panel2);
     Label1->setTextFormat(Qt::PlainText);
     Label1->setWordWrap(true);
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Label1->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    Label1->setFont(PixelFont(font(), 13, true));
     {
-        QFont font = Label1->font();
-        font.setBold(true);
-        font.setPixelSize(13);
-        Label1->setFont(font);
         auto* layout = new QVBoxLayout(Panel2);
-        layout->setContentsMargins(3, 3, 3, 3);
+        layout->setContentsMargins(5, 5, 5, 5);
         layout->addWidget(Label1);
     }
 

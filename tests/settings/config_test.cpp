@@ -1,10 +1,13 @@
 // The settings record and its file: bytes on disk, damaged files, naming, failing file steps.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -349,6 +352,29 @@ TEST_F(ConfigFileTest, SaveThroughALinkReplacesItsTarget) {
     SaveConfig(record, exe);
     EXPECT_TRUE(fs::is_symlink(cfg));
     EXPECT_EQ(ReadFile(real)[20], 4);
+}
+
+TEST_F(ConfigFileTest, FailedSaveKeepsTheOldFile) {
+    WriteFile(cfg, UnusualFile());
+    // In a child whose files may not grow past 10 bytes, so the write fails for root too.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{10, 10};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        try {
+            SaveConfig(StartRecord(), exe);
+        } catch (const std::system_error& error) {
+            ::_exit(error.code().value() == EFBIG ? 0 : 2);
+        }
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: no error, 2: another error";
+    EXPECT_EQ(ReadFile(cfg), UnusualFile());
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), 1);
 }
 
 // Failures that also fail for root.

@@ -15,6 +15,7 @@
 #include <QPalette>
 #include <QPen>
 #include <QPixmap>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -24,7 +25,6 @@
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 #include <chrono>
 #include <string_view>
@@ -156,11 +156,10 @@ TForm_About::TForm_About(QWidget* owner, const Services& services,
     Panel1 = new QFrame(this);
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     Panel1->setFixedHeight(41);
-    SpeedButton_Fnord = new QToolButton(Panel1);
-    SpeedButton_Fnord->setText(QStringLiteral("&Fnord"));
-    SpeedButton_Fnord->setIcon(QIcon(ApplePicture()));
-    SpeedButton_Fnord->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    SpeedButton_Fnord->setAutoRaise(true);
+    // Flat, with its picture and caption centred, like a speed button.
+    SpeedButton_Fnord = new QPushButton(QIcon(ApplePicture()), QStringLiteral("&Fnord"), Panel1);
+    SpeedButton_Fnord->setFlat(true);
+    SpeedButton_Fnord->setAutoDefault(false);
     SpeedButton_Fnord->setFocusPolicy(Qt::NoFocus);
     SpeedButton_Fnord->setGeometry(8, 8, 100, 25);
 
@@ -248,7 +247,7 @@ TForm_About::TForm_About(QWidget* owner, const Services& services,
     Timer1->start();
 
     connect(Timer1, &QTimer::timeout, this, [this] { Run([this] { Timer1Timer(); }); });
-    connect(SpeedButton_Fnord, &QToolButton::clicked, this,
+    connect(SpeedButton_Fnord, &QPushButton::clicked, this,
             [this] { Run([this] { SpeedButton_FnordClick(); }); });
 
     // Key preview, and the panel's resize.

@@ -11,11 +11,11 @@
 class QFrame;
 class QKeyEvent;
 class QLabel;
+class QPushButton;
 class QStatusBar;
 class QTabWidget;
 class QTextEdit;
 class QTimer;
-class QToolButton;
 
 namespace quarn {
 
@@ -54,7 +54,7 @@ public:
     QStatusBar* StatusBar1 = nullptr;
     QLabel* StatusPanel = nullptr;  // the one panel, spanning the bar
     QFrame* Panel1 = nullptr;
-    QToolButton* SpeedButton_Fnord = nullptr;
+    QPushButton* SpeedButton_Fnord = nullptr;
     QFrame* Panel2 = nullptr;
     QTabWidget* PageControl1 = nullptr;
     QWidget* Tab_Quarn = nullptr;

@@ -1,5 +1,6 @@
 #include "quarn_platform.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -43,10 +44,20 @@ MsgAnswer FromStandard(int button) {
     }
 }
 
+// Closing the box by its frame ends it without a button: the caller reads Cancel. QMessageBox
+// itself would press its escape button instead, or refuse to close when it has none.
+class Box final : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void closeEvent(QCloseEvent* event) override { QDialog::closeEvent(event); }
+};
+
 }  // namespace
 
 MsgAnswer QtMessageService::Show(QWidget* parent, const MessageRequest& request) {
-    QMessageBox box(parent);
+    Box box(parent);
     box.setWindowTitle(QString::fromLatin1(ApplicationTitle));
     box.setTextFormat(Qt::PlainText);
     QString text = request.text;
@@ -68,8 +79,6 @@ MsgAnswer QtMessageService::Show(QWidget* parent, const MessageRequest& request)
         buttons |= ToStandard(answer);
     box.setStandardButtons(buttons);
     box.setDefaultButton(ToStandard(request.defaultButton));
-    // Closing the box without a button answers Cancel, whichever buttons it shows.
-    box.setEscapeButton(static_cast<QAbstractButton*>(nullptr));
     const int result = box.exec();
     QAbstractButton* clicked = box.clickedButton();
     if (clicked == nullptr)

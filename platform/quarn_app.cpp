@@ -1,0 +1,103 @@
+#include "quarn_app.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <utility>
+
+namespace quarn {
+
+bool SystemTrayAvailable() {
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+Application::Application(TrayProbe trayAvailable, std::function<void()> quit)
+    : trayAvailable_(std::move(trayAvailable)), quit_(std::move(quit)) {
+    if (!quit_)
+        quit_ = [] { QApplication::exit(0); };
+    if (!trayAvailable_)
+        trayAvailable_ = [] { return false; };
+    // Only a terminate request ends the program: a message box closing while the main window
+    // sits hidden in the tray must not.
+    if (qApp != nullptr)
+        QApplication::setQuitOnLastWindowClosed(false);
+}
+
+void Application::SetTitle(const QString& title) {
+    title_ = title;
+}
+
+void Application::Terminate() {
+    if (terminated_)
+        return;
+    terminated_ = true;
+    QTimer::singleShot(0, this, [this] { quit_(); });
+}
+
+void Application::SetMainWindow(QWidget* window) {
+    if (window_)
+        window_->removeEventFilter(this);
+    window_ = window;
+    minimized_ = window != nullptr && window->isMinimized();
+    if (window_)
+        window_->installEventFilter(this);
+}
+
+bool Application::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == window_ && event->type() == QEvent::WindowStateChange) {
+        const bool nowMinimized = window_->isMinimized();
+        if (nowMinimized && !minimized_) {
+            minimized_ = true;
+            emit OnMinimize();
+        } else if (!nowMinimized && minimized_) {
+            // Restored by other means than Restore (the taskbar without a tray).
+            minimized_ = false;
+            emit OnRestore();
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void Application::Minimize() {
+    if (window_)
+        window_->setWindowState(window_->windowState() | Qt::WindowMinimized);
+}
+
+void Application::Restore() {
+    if (!minimized_ || !window_)
+        return;
+    minimized_ = false;
+    window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);
+    window_->show();
+    emit OnRestore();
+}
+
+void Application::HideTaskbarEntry() {
+    if (!window_ || !trayAvailable_())
+        return;
+    // A hide inside the minimize's own state change is undone by the window manager.
+    QTimer::singleShot(0, window_, [this] {
+        if (minimized_ && window_)
+            window_->hide();
+    });
+}
+
+void Application::ShowTaskbarEntry() {
+    if (window_ && !window_->isVisible())
+        window_->show();
+}
+
+void Application::BringToFront() {
+    if (!window_)
+        return;
+    window_->raise();
+    // The last active window: a modal dialog that was open stays in front of the main window.
+    QWidget* front = QApplication::activeModalWidget();
+    if (front == nullptr)
+        front = window_;
+    front->raise();
+    front->activateWindow();
+}
+
+}  // namespace quarn

@@ -1,0 +1,64 @@
+#pragma once
+// The application object: title, terminate request, minimize and restore of the whole program
+// with their events, and the taskbar entry that goes away while the program sits in the tray.
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+namespace quarn {
+
+// Whether a notification area is there to bring a hidden window back.
+using TrayProbe = std::function<bool()>;
+bool SystemTrayAvailable();
+
+class Application : public QObject {
+    Q_OBJECT
+public:
+    // trayAvailable is asked at every minimize; quit runs at the next turn of the message loop
+    // after a terminate request (the real one leaves every running loop).
+    explicit Application(TrayProbe trayAvailable = SystemTrayAvailable,
+                         std::function<void()> quit = {});
+
+    void SetTitle(const QString& title);
+    QString Title() const { return title_; }
+
+    // Asks the program to end; it ends when the message loop next turns.
+    void Terminate();
+    bool Terminated() const { return terminated_; }
+
+    // The window whose minimize and restore are the application's.
+    void SetMainWindow(QWidget* window);
+    QWidget* MainWindow() const { return window_; }
+
+    bool Minimized() const { return minimized_; }
+    void Minimize();
+    // Shows the windows again and fires OnRestore; nothing when not minimized, so a second
+    // click or a click after a double click is harmless.
+    void Restore();
+
+    // Without a notification area the window keeps its ordinary minimize and taskbar entry:
+    // hidden, it could not be reached again.
+    void HideTaskbarEntry();
+    void ShowTaskbarEntry();
+    void BringToFront();
+
+signals:
+    void OnMinimize();
+    void OnRestore();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    TrayProbe trayAvailable_;
+    std::function<void()> quit_;
+    QString title_;
+    QPointer<QWidget> window_;
+    bool terminated_ = false;
+    bool minimized_ = false;
+};
+
+}  // namespace quarn

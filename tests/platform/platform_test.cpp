@@ -1,0 +1,329 @@
+// The platform layer on real widgets: message boxes, the application object, the tray icon
+// and the timer.
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <cerrno>
+#include <functional>
+#include <system_error>
+
+#include "quarn_app.h"
+#include "quarn_platform.h"
+#include "quarn_timer.h"
+#include "quarn_tray.h"
+#include "scripted_messages.h"
+
+using namespace quarn;
+
+Q_DECLARE_METATYPE(quarn::MsgKind)
+Q_DECLARE_METATYPE(quarn::MsgAnswer)
+Q_DECLARE_METATYPE(std::vector<quarn::MsgAnswer>)
+
+namespace {
+
+// Runs act on the modal box once it is open, from the box's own loop.
+void WhenModal(std::function<void(QWidget*)> act, int tries = 200) {
+    QTimer::singleShot(0, [act = std::move(act), tries]() mutable {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr && tries > 0) {
+            WhenModal(std::move(act), tries - 1);
+            return;
+        }
+        if (modal != nullptr)
+            act(modal);
+    });
+}
+
+}  // namespace
+
+class PlatformTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() {
+        // A failed check must not leave a box open for the next test.
+        while (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+    }
+
+    void realMessageBox_data() {
+        QTest::addColumn<MsgKind>("kind");
+        QTest::addColumn<std::vector<MsgAnswer>>("buttons");
+        QTest::addColumn<MsgAnswer>("defaultButton");
+        QTest::addColumn<MsgAnswer>("press");
+        QTest::addColumn<int>("icon");
+        QTest::addColumn<int>("standardButtons");
+        QTest::addColumn<int>("standardDefault");
+
+        QTest::newRow("error OK/Abort, Abort pressed")
+            << MsgKind::Error << std::vector{MsgAnswer::Ok, MsgAnswer::Abort} << MsgAnswer::Ok
+            << MsgAnswer::Abort << int(QMessageBox::Critical)
+            << int(QMessageBox::Ok | QMessageBox::Abort) << int(QMessageBox::Ok);
+        QTest::newRow("question Yes/No, No pressed")
+            << MsgKind::Question << std::vector{MsgAnswer::Yes, MsgAnswer::No} << MsgAnswer::Yes
+            << MsgAnswer::No << int(QMessageBox::Question)
+            << int(QMessageBox::Yes | QMessageBox::No) << int(QMessageBox::Yes);
+        QTest::newRow("plain OK") << MsgKind::Plain << std::vector{MsgAnswer::Ok} << MsgAnswer::Ok
+                                  << MsgAnswer::Ok << int(QMessageBox::NoIcon)
+                                  << int(QMessageBox::Ok) << int(QMessageBox::Ok);
+    }
+
+    // The real box: its text with line breaks, icon, buttons, default button and title.
+    void realMessageBox() {
+        QFETCH(MsgKind, kind);
+        QFETCH(std::vector<MsgAnswer>, buttons);
+        QFETCH(MsgAnswer, defaultButton);
+        QFETCH(MsgAnswer, press);
+        QFETCH(int, icon);
+        QFETCH(int, standardButtons);
+        QFETCH(int, standardDefault);
+
+        MessageRequest request;
+        request.kind = kind;
+        request.text = QStringLiteral("First line.\rSecond line. \r\rFourth line");
+        request.buttons = buttons;
+        request.defaultButton = defaultButton;
+
+        bool seen = false;
+        WhenModal([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            QVERIFY(box != nullptr);
+            seen = true;
+            QCOMPARE(box->text(), QStringLiteral("First line.\nSecond line. \n\nFourth line"));
+            QCOMPARE(box->windowTitle(), QStringLiteral("Quarn"));
+            QCOMPARE(int(box->icon()), icon);
+            QCOMPARE(int(box->standardButtons()), standardButtons);
+            QVERIFY(box->defaultButton() != nullptr);
+            QCOMPARE(int(box->standardButton(box->defaultButton())), standardDefault);
+            const QMessageBox::StandardButton target = press == MsgAnswer::Ok ? QMessageBox::Ok
+                                                       : press == MsgAnswer::Abort
+                                                           ? QMessageBox::Abort
+                                                       : press == MsgAnswer::Yes ? QMessageBox::Yes
+                                                                                 : QMessageBox::No;
+            box->button(target)->click();
+        });
+        QtMessageService service;
+        const MsgAnswer answer = service.Show(nullptr, request);
+        QVERIFY(seen);
+        QCOMPARE(answer, press);
+    }
+
+    void closingTheBox_data() {
+        QTest::addColumn<std::vector<MsgAnswer>>("buttons");
+        QTest::addColumn<bool>("escape");
+        QTest::addColumn<MsgAnswer>("answer");
+        QTest::newRow("Yes/No closed by its frame")
+            << std::vector{MsgAnswer::Yes, MsgAnswer::No} << false << MsgAnswer::Cancel;
+        QTest::newRow("OK/Abort closed by its frame")
+            << std::vector{MsgAnswer::Ok, MsgAnswer::Abort} << false << MsgAnswer::Cancel;
+        QTest::newRow("Yes/No, Esc")
+            << std::vector{MsgAnswer::Yes, MsgAnswer::No} << true << MsgAnswer::No;
+    }
+
+    // Closing the box by its frame answers Cancel, whatever buttons it shows.
+    void closingTheBox() {
+        QFETCH(std::vector<MsgAnswer>, buttons);
+        QFETCH(bool, escape);
+        QFETCH(MsgAnswer, answer);
+        MessageRequest request;
+        request.kind = MsgKind::Question;
+        request.text = QStringLiteral("Reset?");
+        request.buttons = buttons;
+        request.defaultButton = buttons.front();
+        WhenModal([escape](QWidget* modal) {
+            if (escape)
+                QTest::keyClick(modal, Qt::Key_Escape);
+            else
+                modal->close();
+        });
+        QtMessageService service;
+        QCOMPARE(service.Show(nullptr, request), answer);
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
+    }
+
+    void errorBoxShowsSystemText_data() {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("disk full") << ENOSPC << QStringLiteral("No space left on device");
+        QTest::newRow("not a folder") << ENOTDIR << QStringLiteral("Not a directory");
+        QTest::newRow("denied") << EACCES << QStringLiteral("Permission denied");
+    }
+
+    void errorBoxShowsSystemText() {
+        QFETCH(int, code);
+        QFETCH(QString, text);
+        test::ScriptedMessages messages{MsgAnswer::Ok};
+        bool after = false;
+        Guarded(messages, nullptr, [&] {
+            throw std::system_error(code, std::generic_category(), "Cannot create /x/quarn.now");
+            after = true;
+        });
+        QVERIFY(!after);
+        QCOMPARE(messages.shown.size(), std::size_t{1});
+        QCOMPARE(messages.shown[0].request.kind, MsgKind::Error);
+        QCOMPARE(messages.shown[0].request.text, text);
+        QVERIFY(messages.AllAnswered());
+    }
+
+    void minimizeHidesOnlyWithTray_data() {
+        QTest::addColumn<bool>("tray");
+        QTest::newRow("tray") << true;
+        QTest::newRow("no tray: ordinary minimize") << false;
+    }
+
+    // With a tray the window leaves the taskbar after the minimize; without one it stays
+    // reachable, minimized.
+    void minimizeHidesOnlyWithTray() {
+        QFETCH(bool, tray);
+        Application app([tray] { return tray; }, [] {});
+        QWidget window;
+        window.show();
+        app.SetMainWindow(&window);
+        QObject::connect(&app, &Application::OnMinimize, &app, [&app] { app.HideTaskbarEntry(); });
+        QSignalSpy minimized(&app, &Application::OnMinimize);
+
+        window.setWindowState(Qt::WindowMinimized);
+        QCOMPARE(minimized.count(), 1);
+        QVERIFY(app.Minimized());
+        // Not from inside the state change: the window manager would undo it.
+        QVERIFY(window.isVisible());
+        QCoreApplication::processEvents();
+        QCOMPARE(window.isVisible(), !tray);
+        QCOMPARE(minimized.count(), 1);
+    }
+
+    // Restore shows the window again once; a second restore, as from a double click that
+    // arrives as two clicks, does nothing.
+    void restoreShowsWindowOnce() {
+        Application app([] { return true; }, [] {});
+        QWidget window;
+        window.show();
+        app.SetMainWindow(&window);
+        QObject::connect(&app, &Application::OnMinimize, &app, [&app] { app.HideTaskbarEntry(); });
+        QSignalSpy restored(&app, &Application::OnRestore);
+
+        app.Restore();
+        QCOMPARE(restored.count(), 0);
+
+        app.Minimize();
+        QTRY_VERIFY(!window.isVisible());
+        app.Restore();
+        QCOMPARE(restored.count(), 1);
+        QVERIFY(window.isVisible());
+        QVERIFY(!window.isMinimized());
+        QVERIFY(!app.Minimized());
+        app.Restore();
+        QCOMPARE(restored.count(), 1);
+        // A hide still queued from the minimize must not take the restored window away.
+        QCoreApplication::processEvents();
+        QVERIFY(window.isVisible());
+    }
+
+    // The restore of a minimized, not hidden window by other means (the taskbar) still fires.
+    void restoreFromTaskbarFires() {
+        Application app([] { return false; }, [] {});
+        QWidget window;
+        window.show();
+        app.SetMainWindow(&window);
+        QSignalSpy restored(&app, &Application::OnRestore);
+        window.setWindowState(Qt::WindowMinimized);
+        window.setWindowState(Qt::WindowNoState);
+        QCOMPARE(restored.count(), 1);
+        QVERIFY(!app.Minimized());
+    }
+
+    // A terminate request ends the program at the next turn of the loop, once.
+    void terminateAtNextTurn() {
+        int quits = 0;
+        Application app([] { return false; }, [&quits] { ++quits; });
+        app.Terminate();
+        app.Terminate();
+        QVERIFY(app.Terminated());
+        QCOMPARE(quits, 0);
+        QTRY_COMPARE(quits, 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(quits, 1);
+    }
+
+    // A message box closing while the main window is hidden must not end the program.
+    void closingLastWindowDoesNotQuit() {
+        Application app;
+        QVERIFY(!QApplication::quitOnLastWindowClosed());
+    }
+
+    void trayHintOnlyOnChange() {
+        TrayIcon tray(ProgramIcon());
+        tray.SetHint(QStringLiteral("Pungenday, Discord 70, 3190"));
+        tray.SetHint(QStringLiteral("Pungenday, Discord 70, 3190"));
+        tray.SetHint(QStringLiteral("Pungenday, Discord 70, 3190"));
+        QCOMPARE(tray.HintWrites(), 1);
+        QCOMPARE(tray.Native()->toolTip(), QStringLiteral("Pungenday, Discord 70, 3190"));
+        tray.SetHint(QStringLiteral("Prickle-Prickle, Discord 71, 3190"));
+        QCOMPARE(tray.HintWrites(), 2);
+        QCOMPARE(tray.Native()->toolTip(), QStringLiteral("Prickle-Prickle, Discord 71, 3190"));
+    }
+
+    // Left click reports a click; double click runs the default item, drawn bold.
+    void trayClicks() {
+        TrayIcon tray(ProgramIcon());
+        QMenu menu;
+        QAction* first = menu.addAction(QStringLiteral("&Restore"));
+        QAction* other = menu.addAction(QStringLiteral("E&xit"));
+        tray.SetPopupMenu(&menu, first);
+        QVERIFY(first->font().bold());
+        QVERIFY(!other->font().bold());
+        QCOMPARE(menu.defaultAction(), first);
+        QCOMPARE(tray.Native()->contextMenu(), &menu);
+
+        QSignalSpy clicks(&tray, &TrayIcon::OnClick);
+        QSignalSpy defaults(first, &QAction::triggered);
+        QSignalSpy others(other, &QAction::triggered);
+        emit tray.Native()->activated(QSystemTrayIcon::Trigger);
+        QCOMPARE(clicks.count(), 1);
+        QCOMPARE(defaults.count(), 0);
+        emit tray.Native()->activated(QSystemTrayIcon::DoubleClick);
+        QCOMPARE(defaults.count(), 1);
+        QCOMPARE(clicks.count(), 1);
+        emit tray.Native()->activated(QSystemTrayIcon::Context);
+        QCOMPARE(clicks.count(), 1);
+        QCOMPARE(defaults.count(), 1);
+        QCOMPARE(others.count(), 0);
+    }
+
+    // An error in a tick reaches the error box and the timer keeps running; ticks that come
+    // while that box is open do not stack more boxes.
+    void tickErrorKeepsTimer() {
+        test::ScriptedMessages messages;
+        QWidget owner;
+        Timer timer(messages, &owner, 1000);
+        int ticks = 0;
+        timer.OnTimer = [&] {
+            ++ticks;
+            throw std::system_error(EIO, std::generic_category(), "clock");
+        };
+        timer.SetEnabled(true);
+        messages.onShow = [&](const MessageRequest&) { timer.Tick(); };
+        messages.Queue(MsgAnswer::Ok);
+        timer.Tick();
+        QCOMPARE(ticks, 1);
+        QCOMPARE(messages.Texts(), QStringList{QStringLiteral("Input/output error")});
+        QVERIFY(timer.Enabled());
+        QCOMPARE(timer.Interval(), 1000);
+
+        messages.onShow = nullptr;
+        messages.Queue(MsgAnswer::Ok);
+        timer.Tick();
+        QCOMPARE(ticks, 2);
+        QVERIFY(messages.AllAnswered());
+    }
+};
+
+QTEST_MAIN(PlatformTest)
+#include "platform_test.moc"

@@ -1,6 +1,30 @@
+// Quarn: a desktop clock showing the Discordian date and the Erisian time.
+
 #include <QApplication>
+#include <memory>
+
+#include "quarn_app.h"
+#include "quarn_main.h"
+#include "quarn_platform.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    return 0;
+    // The desktop matches the window to quarn.desktop and its icon by these names.
+    QApplication::setApplicationName(QStringLiteral("quarn"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("quarn"));
+
+    quarn::Application application;
+    application.SetTitle(QString::fromLatin1(quarn::ApplicationTitle));
+
+    quarn::QtMessageService messages;
+    const std::unique_ptr<quarn::SoundPlayer> sound = quarn::MakeSystemSoundPlayer();
+    quarn::Services services;
+    services.messages = &messages;
+    services.zoneQuery = &quarn::QuerySystemZone;
+    services.executablePath = quarn::ExecutablePath();
+    services.sound = sound.get();
+
+    quarn::TForm_Quarn window(services, application);
+    window.show();
+    return QApplication::exec();
 }

@@ -1,1 +1,542 @@
 #include "quarn_main.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QFile>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QScreen>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "quarn_about.h"
+#include "quarn_convert.h"
+#include "quarn_date.h"
+#include "quarn_files.h"
+#include "quarn_quarn.h"
+#include "quarn_set.h"
+#include "quarn_text.h"
+#include "quarn_zone.h"
+
+namespace quarn {
+
+namespace {
+
+constexpr int TimerInterval = 1000;
+constexpr int QuarnPanelHeight = 48;
+
+const QString ZoneMessage = QStringLiteral(
+    "Fnord be! Quarn cannot operate without correct time-zone setting.\r"
+    "You'll now set the time-zone correctly. \r\r"
+    "If you don't know your time-zone, send five tons of flax to:\r\r"
+    "California State Bureau of Furniture and Bedding,\r"
+    "1021 'D' Street, Sacramento CA 94814, Amnerika");
+const QString ResetMessage =
+    QStringLiteral("Quarn will be reset and terminated.\rIs this OK fnord?");
+
+// A text set to what it already shows costs nothing: no repaint, no relayout.
+void SetText(QLabel* label, const QString& text) {
+    if (label->text() != text)
+        label->setText(text);
+}
+
+QFont FaceFont(const QStringList& families, int pixels, bool bold) {
+    QFont font;
+    font.setFamilies(families);
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
+const QStringList SansFaces{QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+                            QStringLiteral("DejaVu Sans"), QStringLiteral("Sans Serif")};
+const QStringList VerdanaFaces{QStringLiteral("Verdana"), QStringLiteral("DejaVu Sans"),
+                               QStringLiteral("Bitstream Vera Sans"), QStringLiteral("Sans Serif")};
+
+// A panel in the window's colour with a lowered bevel, 5 pixels in from its edge.
+QFrame* MakePanel(const QString& name, QLabel* label) {
+    auto* panel = new QFrame;
+    panel->setObjectName(name);
+    panel->setFrameShape(QFrame::NoFrame);
+    panel->setAutoFillBackground(true);
+    QPalette palette = panel->palette();
+    palette.setColor(QPalette::Window, palette.color(QPalette::Base));
+    panel->setPalette(palette);
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(5, 5, 5, 5);
+    label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    label->setLineWidth(1);
+    layout->addWidget(label);
+    return panel;
+}
+
+QLabel* MakeTextLabel(const QString& name, Qt::Alignment alignment, int pixels) {
+    auto* label = new QLabel;
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);  // "&" and "<" as typed
+    label->setAlignment(alignment);
+    label->setWordWrap(true);
+    label->setFont(FaceFont(VerdanaFaces, pixels, true));
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    return label;
+}
+
+QIcon ToolbarImage(const char* name, QStyle::StandardPixmap fallback) {
+    const QString file = QStringLiteral(":/icons/toolbar/%1.svg").arg(QLatin1String(name));
+    if (QFile::exists(file))
+        return QIcon(file);
+    return QApplication::style()->standardIcon(fallback);
+}
+
+// Frees the dialog and empties its slot, also when an error leaves the modal run.
+template <class Dialog>
+class SlotGuard {
+public:
+    explicit SlotGuard(Dialog*& slot) : slot_(slot) {}
+    ~SlotGuard() {
+        delete slot_;
+        slot_ = nullptr;
+    }
+    SlotGuard(const SlotGuard&) = delete;
+    SlotGuard& operator=(const SlotGuard&) = delete;
+
+private:
+    Dialog*& slot_;
+};
+
+QString Decimal(std::int64_t n) {
+    return QString::number(n);
+}
+
+}  // namespace
+
+TForm_Quarn::TForm_Quarn(const Services& services, Application& application, QWidget* parent)
+    : QWidget(parent), services_(services), application_(application) {
+    setWindowTitle(QStringLiteral("QUARN: Vantimor"));
+    BuildControls();
+    application_.SetMainWindow(this);
+    // Key preview: the window sees a key before its controls do.
+    qApp->installEventFilter(this);
+    Run([this] { FormCreate(); });
+}
+
+TForm_Quarn::~TForm_Quarn() {
+    qApp->removeEventFilter(this);
+    if (application_.MainWindow() == this)
+        application_.SetMainWindow(nullptr);
+    delete TrayMenu;
+}
+
+void TForm_Quarn::BuildControls() {
+    setObjectName(QStringLiteral("Form_Quarn"));
+    setWindowIcon(ProgramIcon());
+    setFont(FaceFont(SansFaces, 11, false));
+    // 410 by 175 outside, with the usual frame and caption.
+    resize(402, 148);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - QPoint(205, 88));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    ToolBar = new QToolBar(this);
+    ToolBar->setObjectName(QStringLiteral("ToolBar"));
+    ToolBar->setIconSize(QSize(16, 16));
+    ToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    ToolBar->setMovable(false);
+    ToolBar->setFloatable(false);
+    layout->addWidget(ToolBar);
+
+    Panel_Back = new QFrame(this);
+    Panel_Back->setObjectName(QStringLiteral("Panel_Back"));
+    Panel_Back->setFrameShape(QFrame::NoFrame);
+    auto* back = new QVBoxLayout(Panel_Back);
+    back->setContentsMargins(0, 0, 0, 0);
+    back->setSpacing(0);
+    layout->addWidget(Panel_Back, 1);
+
+    Label_Date = MakeTextLabel(QStringLiteral("Label_Date"), Qt::AlignCenter, 13);
+    Label_Quarn =
+        MakeTextLabel(QStringLiteral("Label_Quarn"), Qt::AlignLeft | Qt::AlignVCenter, 16);
+    Panel_Date = MakePanel(QStringLiteral("Panel_Date"), Label_Date);
+    Panel_Quarn = MakePanel(QStringLiteral("Panel_Quarn"), Label_Quarn);
+
+    Splitter1 = new QSplitter(Qt::Vertical, Panel_Back);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    Splitter1->setHandleWidth(3);
+    Splitter1->setChildrenCollapsible(false);
+    Splitter1->addWidget(Panel_Date);
+    Splitter1->addWidget(Panel_Quarn);
+    // The time panel keeps its height when the window grows; the date panel takes the rest.
+    Splitter1->setStretchFactor(0, 1);
+    Splitter1->setStretchFactor(1, 0);
+    back->addWidget(Splitter1);
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setFixedHeight(19);
+    StatusBar1->setFont(FaceFont(SansFaces, 11, false));
+    QPalette black = StatusBar1->palette();
+    black.setColor(QPalette::WindowText, Qt::black);
+    StatusBar1->setPalette(black);
+    const int widths[3] = {65, 55, 100};
+    for (int i = 0; i < 3; ++i) {
+        auto* panel = new QLabel(StatusBar1);
+        panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        panel->setTextFormat(Qt::PlainText);
+        panel->setMinimumWidth(widths[i]);
+        panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        if (i < 2)
+            panel->setFixedWidth(widths[i]);
+        // The last panel runs to the right edge.
+        StatusBar1->addWidget(panel, i == 2 ? 1 : 0);
+        StatusPanels[static_cast<std::size_t>(i)] = panel;
+    }
+    StatusPanels[0]->setText(QStringLiteral("TZ: "));
+    layout->addWidget(StatusBar1);
+
+    Images = {ToolbarImage("settings", QStyle::SP_FileDialogDetailedView),
+              ToolbarImage("reset", QStyle::SP_BrowserReload),
+              ToolbarImage("save", QStyle::SP_DialogSaveButton),
+              ToolbarImage("copy-date", QStyle::SP_FileDialogInfoView),
+              ToolbarImage("copy-time", QStyle::SP_FileDialogContentsView),
+              ToolbarImage("copy-both", QStyle::SP_FileDialogListView),
+              ToolbarImage("convert", QStyle::SP_ArrowRight),
+              ToolbarImage("about", QStyle::SP_MessageBoxInformation),
+              ToolbarImage("exit", QStyle::SP_DialogCloseButton)};
+    BuildToolBar();
+    BuildTrayMenu();
+
+    Timer1 = new Timer(*services_.messages, this, TimerInterval);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->OnTimer = [this] { Timer1Timer(); };
+    Timer1->SetEnabled(true);
+
+    TrayIcon = new quarn::TrayIcon(ProgramIcon(), this);
+    TrayIcon->setObjectName(QStringLiteral("TrayIcon"));
+    TrayIcon->SetPopupMenu(TrayMenu, Restore1);
+    connect(TrayIcon, &quarn::TrayIcon::OnClick, this,
+            [this] { Run([this] { TrayIconClick(); }); });
+    TrayIcon->Show();
+}
+
+void TForm_Quarn::BuildToolBar() {
+    struct Entry {
+        QToolButton*& button;
+        const char* name;
+        const char* hint;
+        std::size_t image;
+        void (TForm_Quarn::*handler)();
+    };
+    const auto addButton = [this](const Entry& entry) {
+        QAction* action = ToolBar->addAction(Images[entry.image], QString());
+        action->setObjectName(QLatin1String(entry.name) + QStringLiteral("Action"));
+        action->setToolTip(QString::fromUtf8(entry.hint));
+        connect(action, &QAction::triggered, this, entry.handler);
+        entry.button = qobject_cast<QToolButton*>(ToolBar->widgetForAction(action));
+        entry.button->setObjectName(QLatin1String(entry.name));
+        entry.button->setAutoRaise(true);
+    };
+    const auto addSeparator = [this](QAction*& separator, const char* name) {
+        separator = ToolBar->addSeparator();
+        separator->setObjectName(QLatin1String(name));
+    };
+    addButton({ToolButton1, "ToolButton1", "Set the Quarn", 0, &TForm_Quarn::ToolButton1Click});
+    addButton({ToolButton2, "ToolButton2", "Reset the Quarn", 1, &TForm_Quarn::ToolButton2Click});
+    addSeparator(ToolButton3, "ToolButton3");
+    addButton({ToolButton4, "ToolButton4", "Save date and time to file", 2,
+               &TForm_Quarn::ToolButton4Click});
+    addSeparator(ToolButton5, "ToolButton5");
+    addButton({ToolButton6, "ToolButton6", "Copy date", 3, &TForm_Quarn::ToolButton6Click});
+    addButton({ToolButton7, "ToolButton7", "Copy time", 4, &TForm_Quarn::ToolButton7Click});
+    addButton(
+        {ToolButton8, "ToolButton8", "Copy date and time", 5, &TForm_Quarn::ToolButton8Click});
+    addSeparator(ToolButton9, "ToolButton9");
+    addButton({ToolButton10, "ToolButton10", "Convert date and time", 6,
+               &TForm_Quarn::ToolButton10Click});
+    addButton({ToolButton11, "ToolButton11", "Fnord", 7, &TForm_Quarn::ToolButton11Click});
+    addSeparator(ToolButton12, "ToolButton12");
+    addButton({ToolButton13, "ToolButton13", "Exit", 8, &TForm_Quarn::ToolButton13Click});
+}
+
+void TForm_Quarn::BuildTrayMenu() {
+    // No parent: the menu must stay usable while a modal dialog blocks the main window.
+    TrayMenu = new QMenu;
+    TrayMenu->setObjectName(QStringLiteral("TrayMenu"));
+    const auto item = [this](QAction*& action, const char* name, const char* caption,
+                             void (TForm_Quarn::*handler)()) {
+        action = TrayMenu->addAction(QString::fromUtf8(caption));
+        action->setObjectName(QLatin1String(name));
+        connect(action, &QAction::triggered, this, handler);
+    };
+    const auto separator = [this](QAction*& action, const char* name) {
+        action = TrayMenu->addSeparator();
+        action->setObjectName(QLatin1String(name));
+    };
+    item(Restore1, "Restore1", "&Restore", &TForm_Quarn::Restore1Click);
+    separator(N3, "N3");
+    item(CopyDate1, "CopyDate1", "Copy &Date", &TForm_Quarn::CopyDate1Click);
+    item(CopyQuarn1, "CopyQuarn1", "Copy &Quarn", &TForm_Quarn::CopyQuarn1Click);
+    item(Copy1, "Copy1", "&Copy Both", &TForm_Quarn::Copy1Click);
+    item(Save1, "Save1", "S&ave", &TForm_Quarn::Save1Click);
+    separator(N2, "N2");
+    item(Set1, "Set1", "&Set", &TForm_Quarn::Set1Click);
+    item(Convert1, "Convert1", "Con&vert", &TForm_Quarn::Convert1Click);
+    separator(N1, "N1");
+    item(Exit1, "Exit1", "E&xit", &TForm_Quarn::Exit1Click);
+}
+
+void TForm_Quarn::FormCreate() {
+    creating_ = true;
+    setWindowTitle(QString::fromLatin1(MainCaption));
+    Form_Convert = nullptr;
+    Form_About = nullptr;
+    Form_Set = nullptr;
+    SetDefaults(config_);
+    LoadConfig(config_, services_.executablePath, [this](std::string_view text) {
+        MessageRequest request;
+        request.kind = MsgKind::Plain;
+        request.text = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+        request.buttons = {MsgAnswer::Ok};
+        request.defaultButton = MsgAnswer::Ok;
+        services_.messages->Show(this, request);
+    });
+    if (!IsValidZone(config_.TimeZone)) {
+        MessageRequest request;
+        request.kind = MsgKind::Error;
+        request.text = ZoneMessage;
+        request.buttons = {MsgAnswer::Ok, MsgAnswer::Abort};
+        request.defaultButton = MsgAnswer::Ok;
+        if (services_.messages->Show(this, request) != MsgAnswer::Ok) {
+            application_.Terminate();
+            return;
+        }
+        OpenSettings();
+    }
+    creating_ = false;
+    ShowZoneInStatus();
+    connect(&application_, &Application::OnMinimize, this,
+            [this] { Run([this] { ApplicationMinimize(); }); });
+    connect(&application_, &Application::OnRestore, this,
+            [this] { Run([this] { ApplicationRestore(); }); });
+}
+
+void TForm_Quarn::FormActivate() {
+    activated_ = true;
+    if (!IsValidZone(config_.TimeZone)) {
+        Timer1->SetEnabled(false);
+        return;
+    }
+    if (config_.ZoneFromMachine != 0) {
+        config_.TimeZone = static_cast<std::int8_t>(MachineTimeZone(services_.zoneQuery));
+        if (MachineLies)
+            OpenSettings();
+    }
+    UpdateDisplay();
+}
+
+bool TForm_Quarn::FormKeyDown(QKeyEvent* event) {
+    if (event->key() != Qt::Key_Escape)
+        return false;
+    event->accept();
+    close();
+    return true;
+}
+
+void TForm_Quarn::Timer1Timer() {
+    UpdateDisplay();
+}
+
+void TForm_Quarn::UpdateDisplay() {
+    ErisianTime time;
+    ComputeErisianTime(time, config_.TimeZone, config_.Flavor, true);
+    if (time.Valid) {
+        const QString minute =
+            QString::fromLatin1(PadTwoDigits(std::to_string(time.Minute)).view());
+        const QString second =
+            QString::fromLatin1(PadTwoDigits(std::to_string(time.Second)).view());
+        SetText(Label_Quarn, QLatin1Char(' ') + Decimal(time.Hour) + QLatin1Char(':') + minute +
+                                 QLatin1Char(':') + second + QStringLiteral(" (") +
+                                 Decimal(config_.Flavor) + QLatin1Char(')'));
+        SetText(StatusPanels[1], time.Thud ? QStringLiteral("THUD") : QString());
+    } else {
+        SetText(Label_Quarn, QStringLiteral(" QUARN ERROR. Please turn yourself off."));
+    }
+
+    DiscordianDate date;
+    ConvertDate(date, config_.BugCompatible != 0, true);
+    const auto text = [](std::string_view bytes) { return QString::fromUtf8(Cp437ToUtf8(bytes)); };
+    const QString weekday = text(date.WeekdayName);
+    const QString season = text(date.SeasonName);
+    const QString day = Decimal(date.DayOfSeason);
+    const QString yold = Decimal(date.Yold);
+    if (date.Valid) {
+        SetText(Label_Date, QLatin1Char(' ') + weekday + QStringLiteral(", day ") + day +
+                                QStringLiteral(" of ") + season + QStringLiteral(", YOLD: ") +
+                                yold + QStringLiteral(" (") + text(date.DayWord) +
+                                QStringLiteral(") "));
+        SetText(StatusPanels[2], text(date.HolydayText));
+    } else {
+        SetText(Label_Date, QStringLiteral(" ERROR while converting date!"));
+        SetText(StatusPanels[2], QString());
+    }
+    TrayIcon->SetHint(weekday + QStringLiteral(", ") + season + QLatin1Char(' ') + day +
+                      QStringLiteral(", ") + yold);
+}
+
+void TForm_Quarn::OpenSettings() {
+    if (Form_Set != nullptr)
+        return;
+    Form_Set = new TForm_Set(this, services_);
+    bool accepted = false;
+    {
+        SlotGuard<TForm_Set> guard(Form_Set);
+        Form_Set->Zone = config_.TimeZone;
+        Form_Set->CheckBox_Bug->setChecked(config_.BugCompatible != 0);
+        Form_Set->CheckBox_Machine->setChecked(config_.ZoneFromMachine != 0);
+        accepted = Form_Set->exec() == QDialog::Accepted;
+        if (accepted) {
+            config_.TimeZone = static_cast<std::int8_t>(Form_Set->Zone & 0xFF);
+            config_.BugCompatible = Form_Set->CheckBox_Bug->isChecked() ? 1 : 0;
+            config_.ZoneFromMachine = Form_Set->CheckBox_Machine->isChecked() ? 1 : 0;
+            Timer1->SetEnabled(true);
+        }
+    }
+    if (creating_ && !accepted) {
+        application_.Terminate();
+        return;
+    }
+    if (config_.ZoneFromMachine != 0)
+        config_.TimeZone = static_cast<std::int8_t>(MachineTimeZone(services_.zoneQuery));
+    ShowZoneInStatus();
+    SaveConfig(config_, services_.executablePath);
+}
+
+void TForm_Quarn::ResetAll() {
+    MessageRequest request;
+    request.kind = MsgKind::Question;
+    request.text = ResetMessage;
+    request.buttons = {MsgAnswer::Yes, MsgAnswer::No};
+    request.defaultButton = MsgAnswer::Yes;
+    if (services_.messages->Show(this, request) == MsgAnswer::No)
+        return;
+    Timer1->SetEnabled(false);
+    SetDefaults(config_);
+    SaveConfig(config_, services_.executablePath);
+    close();
+}
+
+void TForm_Quarn::ShowZoneInStatus() {
+    SetText(StatusPanels[0],
+            QStringLiteral("UTC ") + QString::fromStdString(ZoneLabel(config_.TimeZone)));
+}
+
+void TForm_Quarn::CopyOrSave(bool date, bool time, bool save) {
+    const QString dateText = Label_Date->text();
+    const QString timeText = Label_Quarn->text();
+    QString clip;
+    if (date && !time)
+        clip = dateText;
+    else if (time && !date)
+        clip = timeText;
+    else
+        clip = dateText + QStringLiteral("\r\n") + timeText;
+    QApplication::clipboard()->setText(clip);
+    if (!save) {
+        StatusPanels[2]->setText(QStringLiteral("Copied to clipboard."));
+        return;
+    }
+    const std::string path = FileBesideExecutable(services_.executablePath, ".now");
+    // The system's 8-bit character set is UTF-8 here.
+    WriteTextLines(path, {dateText.toStdString(), timeText.toStdString()});
+    StatusPanels[2]->setText(QStringLiteral("Saved to: ") +
+                             QString::fromStdString(std::string(FileNameOf(path))));
+}
+
+void TForm_Quarn::OpenConverter() {
+    if (Form_Convert != nullptr)
+        return;
+    Form_Convert = new TForm_Convert(this, services_, config_);
+    SlotGuard<TForm_Convert> guard(Form_Convert);
+    Form_Convert->exec();
+}
+
+void TForm_Quarn::OpenAbout() {
+    if (Form_About != nullptr)
+        return;
+    Form_About = new TForm_About(this, services_);
+    SlotGuard<TForm_About> guard(Form_About);
+    Form_About->exec();
+}
+
+void TForm_Quarn::Set1Click() {
+    Run([this] {
+        application_.Restore();
+        OpenSettings();
+    });
+}
+
+void TForm_Quarn::Convert1Click() {
+    Run([this] {
+        application_.Restore();
+        OpenConverter();
+    });
+}
+
+void TForm_Quarn::TrayIconClick() {
+    application_.Restore();
+}
+
+void TForm_Quarn::ApplicationMinimize() {
+    application_.HideTaskbarEntry();
+}
+
+void TForm_Quarn::ApplicationRestore() {
+    application_.ShowTaskbarEntry();
+    application_.BringToFront();
+}
+
+void TForm_Quarn::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (shown_)
+        return;
+    shown_ = true;
+    Splitter1->setSizes(
+        {std::max(0, Splitter1->height() - QuarnPanelHeight - Splitter1->handleWidth()),
+         QuarnPanelHeight});
+    // After the window is on screen, so that a dialog it opens stands in front of it.
+    QMetaObject::invokeMethod(
+        this, [this] { Run([this] { FormActivate(); }); }, Qt::QueuedConnection);
+}
+
+void TForm_Quarn::closeEvent(QCloseEvent* event) {
+    event->accept();
+    TrayIcon->Native()->hide();
+    // Ends the program also while the window sits hidden in the tray.
+    application_.Terminate();
+}
+
+bool TForm_Quarn::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == this) {
+        bool consumed = false;
+        Run([&] { consumed = FormKeyDown(static_cast<QKeyEvent*>(event)); });
+        if (consumed)
+            return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace quarn

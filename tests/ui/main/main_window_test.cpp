@@ -1,0 +1,1092 @@
+// The main window on real widgets: start-up, the tick, the tray, the commands, copy and save.
+// The clock is one the test sets; message boxes are scripted; the settings dialog is the real
+// one, answered from its own modal loop.
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QSlider>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <cerrno>
+#include <functional>
+#include <memory>
+#include <string>
+#include <system_error>
+
+#include "config.h"
+#include "quarn_about.h"
+#include "quarn_app.h"
+#include "quarn_convert.h"
+#include "quarn_main.h"
+#include "quarn_set.h"
+#include "quarn_zone.h"
+#include "scripted_messages.h"
+#include "test_clock.h"
+
+using namespace quarn;
+using quarn::test::ScopedTestClock;
+using quarn::test::ScriptedMessages;
+using quarn::test::TestClock;
+
+Q_DECLARE_METATYPE(quarn::Moment)
+
+namespace {
+
+const QString RestoreText = QString::fromUtf8(RestoreMessage.data(), RestoreMessage.size());
+const QString ZoneText = QStringLiteral(
+    "Fnord be! Quarn cannot operate without correct time-zone setting.\r"
+    "You'll now set the time-zone correctly. \r\r"
+    "If you don't know your time-zone, send five tons of flax to:\r\r"
+    "California State Bureau of Furniture and Bedding,\r"
+    "1021 'D' Street, Sacramento CA 94814, Amnerika");
+const QString LiesText = QStringLiteral(
+    "Machine lies about Time Zone through its teeth. No good. Must set manually. Fnord.");
+const QString ResetText = QStringLiteral("Quarn will be reset and terminated.\rIs this OK fnord?");
+
+constexpr int NoFile = -1000;
+
+// Runs act on the first modal dialog of type D once its modal loop runs.
+template <class D>
+void WhenDialog(std::function<void(D*)> act, int tries = 500) {
+    QTimer::singleShot(0, [act = std::move(act), tries]() mutable {
+        auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || !dialog->isVisible()) {
+            if (tries > 0)
+                WhenDialog<D>(std::move(act), tries - 1);
+            return;
+        }
+        const QPointer<D> guard(dialog);
+        act(dialog);
+        // A failed check inside must not leave the test waiting on an open dialog.
+        if (QTest::currentTestFailed() && guard && guard->isVisible())
+            guard->reject();
+    });
+}
+
+class SilentSound final : public SoundPlayer {
+public:
+    void Play(const QByteArray&) override { ++plays; }
+    int plays = 0;
+};
+
+Moment FailingClock() {
+    throw std::system_error(EIO, std::generic_category(), "clock");
+}
+
+// One program run in a folder of its own: the executable's folder is a temporary one.
+struct Rig {
+    explicit Rig(const QString& exeName = QStringLiteral("Quarn"))
+        : exe((dir.path() + QLatin1Char('/') + exeName).toStdString()) {
+        services.messages = &messages;
+        services.zoneQuery = [this] { return zone; };
+        services.executablePath = exe;
+        services.sound = &sound;
+    }
+
+    QString Path(const QString& name) const { return dir.path() + QLatin1Char('/') + name; }
+    QString ConfigPath() const { return Path(QStringLiteral("quarn.cfg")); }
+
+    void WriteConfig(int timeZone, bool machine = false, bool bug = false, int flavor = 1) {
+        ConfigRecord record;
+        SetDefaults(record);
+        record.TimeZone = static_cast<std::int8_t>(timeZone);
+        record.ZoneFromMachine = machine ? 1 : 0;
+        record.BugCompatible = bug ? 1 : 0;
+        record.Flavor = static_cast<std::uint8_t>(flavor);
+        const ConfigFileBytes bytes = EncodeConfigFile(record);
+        QFile file(ConfigPath());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    }
+
+    // The record on disk; Damaged when the file is missing or unreadable.
+    LoadVerdict ReadSaved(ConfigRecord& record) const {
+        QFile file(ConfigPath());
+        if (!file.open(QIODevice::ReadOnly))
+            return LoadVerdict::Damaged;
+        const QByteArray bytes = file.readAll();
+        return ParseConfig(record, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                             static_cast<std::size_t>(bytes.size())));
+    }
+
+    void Start() { form = std::make_unique<TForm_Quarn>(services, app); }
+
+    // Shows the window and lets its first activation run.
+    bool Show() {
+        form->show();
+        return QTest::qWaitFor([this] { return form->Activated(); });
+    }
+
+    void Tick() { form->Timer1->Tick(); }
+    QString Panel(int i) const { return form->StatusPanels[static_cast<std::size_t>(i)]->text(); }
+
+    QTemporaryDir dir;
+    std::string exe;
+    ScriptedMessages messages;
+    SilentSound sound;
+    ZoneAnswer zone{-60, ZoneStatus::Standard};
+    bool tray = false;
+    int quits = 0;
+    Application app{[this] { return tray; }, [this] { ++quits; }};
+    Services services;
+    std::unique_ptr<TForm_Quarn> form;
+};
+
+QByteArray ReadFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "<missing>";
+    return file.readAll();
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale::c()); }
+
+    void init() {
+        MachineLies = false;
+        QApplication::clipboard()->clear();
+    }
+
+    void cleanup() {
+        while (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+    }
+
+    // ---- the display ----
+
+    void tickTexts_data() {
+        QTest::addColumn<Moment>("now");
+        QTest::addColumn<bool>("bug");
+        QTest::addColumn<QString>("timeLine");
+        QTest::addColumn<QString>("thud");
+        QTest::addColumn<QString>("dateLine");
+        QTest::addColumn<QString>("greeting");
+        QTest::addColumn<QString>("hint");
+
+        QTest::newRow("23 May 2024 12:34:56")
+            << test::MakeMoment(2024, 5, 23, 12, 34, 56) << false << " 52:01:04 (1)"
+            << ""
+            << " Pungenday, day 70 of Discord, YOLD: 3190 (saucebox) "
+            << ""
+            << "Pungenday, Discord 70, 3190";
+        QTest::newRow("5 January 2024 07:00:30, THUD and MungDay")
+            << test::MakeMoment(2024, 1, 5, 7, 0, 30) << false << " 0:01:14 (1)"
+            << "THUD"
+            << " Setting Orange, day 5 of Chaos, YOLD: 3190 (confuse) "
+            << "Today is MungDay, for HungMung, inventor of the Sacred Chao!"
+            << "Setting Orange, Chaos 5, 3190";
+        QTest::newRow("St. Tib's Day")
+            << test::MakeMoment(2024, 2, 29, 12, 34, 56) << false << " 52:01:04 (1)"
+            << ""
+            << " St. Tibs' Day, day 0 of , YOLD: 3190 () "
+            << "Today is Saint Tib's Day!  Yeeeeehaa!"
+            << "St. Tibs' Day,  0, 3190";
+        QTest::newRow("bug compatible")
+            << test::MakeMoment(2024, 5, 23, 12, 34, 56) << true << " 52:01:04 (1)"
+            << ""
+            << " Prickle-Prickle, day 70 of Discord, YOLD: 3190 "
+               "(saucebox) "
+            << ""
+            << "Prickle-Prickle, Discord 70, 3190";
+        QTest::newRow("Discord 41, a word in code page 437")
+            << test::MakeMoment(2024, 4, 24, 12, 34, 56) << false << " 52:01:04 (1)"
+            << ""
+            << QString::fromUtf8(" Prickle-Prickle, day 41 of Discord, YOLD: 3190 (mépriser) ")
+            << ""
+            << "Prickle-Prickle, Discord 41, 3190";
+    }
+
+    // The five outputs at chosen instants, zone +1, on the real labels, panels and tray.
+    void tickTexts() {
+        QFETCH(Moment, now);
+        QFETCH(bool, bug);
+        ScopedTestClock clock;
+        TestClock::Set(now);
+        Rig rig;
+        rig.WriteConfig(1, false, bug);
+        rig.Start();
+        QVERIFY(rig.messages.shown.empty());
+        // Nothing is shown before the first refresh.
+        QCOMPARE(rig.form->Label_Quarn->text(), QString());
+        QCOMPARE(rig.form->Label_Date->text(), QString());
+        QVERIFY(rig.Show());
+
+        QTEST(rig.form->Label_Quarn->text(), "timeLine");
+        QTEST(rig.Panel(1), "thud");
+        QTEST(rig.form->Label_Date->text(), "dateLine");
+        QTEST(rig.Panel(2), "greeting");
+        QTEST(rig.form->TrayIcon->Hint(), "hint");
+        QCOMPARE(rig.Panel(0), QStringLiteral("UTC + 1"));
+        QCOMPARE(rig.form->windowTitle(), QStringLiteral("QUARN: Vantimor, ver 5.23-d-42"));
+    }
+
+    void transitions_data() {
+        QTest::addColumn<Moment>("before");
+        QTest::addColumn<int>("zone");
+        QTest::addColumn<QString>("timeBefore");
+        QTest::addColumn<QString>("thudBefore");
+        QTest::addColumn<QString>("timeAfter");
+        QTest::addColumn<QString>("thudAfter");
+        QTest::addColumn<bool>("dateChanges");
+
+        // 05:23 UTC opens the day with THUD; local 06:23 at zone +1.
+        QTest::newRow("05:23 UTC") << test::MakeMoment(2024, 5, 23, 6, 22, 59) << 1 << ""
+                                   << ""
+                                   << " 0:00:00 (1)"
+                                   << "THUD" << false;
+        // 116 minutes later the marker goes.
+        QTest::newRow("07:19 UTC") << test::MakeMoment(2024, 5, 23, 8, 18, 59) << 1 << ""
+                                   << "THUD"
+                                   << ""
+                                   << "" << false;
+        // The date follows local midnight, whatever the zone.
+        QTest::newRow("local midnight, zone -8")
+            << test::MakeMoment(2024, 5, 23, 23, 59, 59) << -8 << ""
+            << ""
+            << ""
+            << "" << true;
+    }
+
+    void transitions() {
+        QFETCH(Moment, before);
+        QFETCH(int, zone);
+        QFETCH(QString, timeBefore);
+        QFETCH(QString, thudBefore);
+        QFETCH(QString, timeAfter);
+        QFETCH(QString, thudAfter);
+        QFETCH(bool, dateChanges);
+        ScopedTestClock clock;
+        TestClock::Set(before);
+        Rig rig;
+        rig.WriteConfig(zone);
+        rig.Start();
+        QVERIFY(rig.Show());
+        if (!timeBefore.isEmpty())
+            QCOMPARE(rig.form->Label_Quarn->text(), timeBefore);
+        QCOMPARE(rig.Panel(1), thudBefore);
+        const QString date = rig.form->Label_Date->text();
+        const QString time = rig.form->Label_Quarn->text();
+
+        TestClock::Advance(1);
+        rig.Tick();
+        if (!timeAfter.isEmpty())
+            QCOMPARE(rig.form->Label_Quarn->text(), timeAfter);
+        QVERIFY(rig.form->Label_Quarn->text() != time);
+        QCOMPARE(rig.Panel(1), thudAfter);
+        QCOMPARE(rig.form->Label_Date->text() != date, dateChanges);
+    }
+
+    // Flavor 2 is unknown to the engine: the error line on every tick, the marker as it was.
+    void unknownFlavor() {
+        ScopedTestClock clock(2024, 1, 5, 7, 0, 30);
+        Rig rig;
+        rig.WriteConfig(1, false, false, 2);
+        rig.Start();
+        QVERIFY(rig.Show());
+        QCOMPARE(rig.form->Label_Quarn->text(),
+                 QStringLiteral(" QUARN ERROR. Please turn yourself off."));
+        QCOMPARE(rig.form->Label_Date->text(),
+                 QStringLiteral(" Setting Orange, day 5 of Chaos, YOLD: 3190 (confuse) "));
+        rig.form->StatusPanels[1]->setText(QStringLiteral("THUD"));
+        TestClock::Advance(7200);
+        rig.Tick();
+        QCOMPARE(rig.form->Label_Quarn->text(),
+                 QStringLiteral(" QUARN ERROR. Please turn yourself off."));
+        QCOMPARE(rig.Panel(1), QStringLiteral("THUD"));
+    }
+
+    // The tray hint reaches the desktop when the date changes, not once per tick.
+    void trayHintOnlyOnChange() {
+        ScopedTestClock clock(2024, 5, 23, 23, 59, 50);
+        Rig rig;
+        rig.WriteConfig(1);
+        rig.Start();
+        QVERIFY(rig.Show());
+        QCOMPARE(rig.form->TrayIcon->HintWrites(), 1);
+        for (int i = 0; i < 9; ++i) {
+            TestClock::Advance(1);
+            rig.Tick();
+        }
+        QCOMPARE(rig.form->TrayIcon->HintWrites(), 1);
+        TestClock::Advance(1);
+        rig.Tick();
+        QCOMPARE(rig.form->TrayIcon->HintWrites(), 2);
+        QCOMPARE(rig.form->TrayIcon->Hint(), QStringLiteral("Prickle-Prickle, Discord 71, 3190"));
+        TestClock::Advance(1);
+        rig.Tick();
+        QCOMPARE(rig.form->TrayIcon->HintWrites(), 2);
+    }
+
+    // A tick that leaves a text as it was does not repaint it; the changed time line does.
+    void unchangedTextNotRepainted() {
+        ScopedTestClock clock(2024, 5, 23, 12, 34, 56);
+        Rig rig;
+        rig.WriteConfig(1);
+        rig.Start();
+        QVERIFY(rig.Show());
+        QVERIFY(QTest::qWaitForWindowExposed(rig.form.get()));
+
+        struct PaintCounter : QObject {
+            int paints = 0;
+            bool eventFilter(QObject*, QEvent* event) override {
+                if (event->type() == QEvent::Paint)
+                    ++paints;
+                return false;
+            }
+        } datePaints, timePaints;
+        QCoreApplication::processEvents();
+        rig.form->Label_Date->installEventFilter(&datePaints);
+        rig.form->Label_Quarn->installEventFilter(&timePaints);
+
+        TestClock::Advance(60);
+        rig.Tick();
+        QTRY_VERIFY(timePaints.paints > 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(datePaints.paints, 0);
+    }
+
+    // An error inside a tick reaches the error box; the timer keeps running and the next
+    // tick works.
+    void tickErrorKeepsTimer() {
+        ScopedTestClock clock(2024, 5, 23, 12, 34, 56);
+        Rig rig;
+        rig.WriteConfig(1);
+        rig.Start();
+        QVERIFY(rig.Show());
+        const QString time = rig.form->Label_Quarn->text();
+
+        InstallClock(&FailingClock);
+        rig.messages.Queue(MsgAnswer::Ok);
+        rig.Tick();
+        InstallClock(&TestClock::Read);
+        QCOMPARE(rig.messages.Texts(), QStringList{QStringLiteral("Input/output error")});
+        QCOMPARE(rig.messages.shown[0].request.kind, MsgKind::Error);
+        QVERIFY(rig.form->Timer1->Enabled());
+        QCOMPARE(rig.form->Label_Quarn->text(), time);
+
+        TestClock::Advance(60);
+        rig.Tick();
+        QVERIFY(rig.form->Label_Quarn->text() != time);
+        QVERIFY(rig.messages.AllAnswered());
+    }
+
+    // ---- start-up ----
+
+    void startUp_data() {
+        QTest::addColumn<int>("fileZone");
+        QTest::addColumn<bool>("machine");
+        QTest::addColumn<int>("biasMinutes");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QList<int>>("answers");
+        QTest::addColumn<QString>("settings");  // "", "cancel", "ok" or "ok:<zone>"
+        QTest::addColumn<QStringList>("boxes");
+        QTest::addColumn<bool>("ends");
+        QTest::addColumn<int>("savedZone");
+        QTest::addColumn<int>("savedMachine");
+        QTest::addColumn<QString>("panel0");
+        QTest::addColumn<bool>("ticking");
+        // An Abort leaves the creation at once; a Cancel in the settings lets it finish.
+        QTest::addColumn<bool>("creating");
+
+        const int ok = int(MsgAnswer::Ok);
+        const int abort = int(MsgAnswer::Abort);
+        const int standard = int(ZoneStatus::Standard);
+        const int failed = int(ZoneStatus::Failed);
+
+        QTest::newRow("first start: OK, then OK with +2")
+            << NoFile << false << -60 << standard << QList<int>{ok, ok} << "ok:2"
+            << QStringList{RestoreText, ZoneText} << false << 2 << 0 << "UTC + 2" << true << false;
+        QTest::newRow("first start: Abort")
+            << NoFile << false << -60 << standard << QList<int>{ok, abort} << ""
+            << QStringList{RestoreText, ZoneText} << true << 127 << 0 << "TZ: " << false << true;
+        QTest::newRow("first start: Cancel in the settings")
+            << NoFile << false << -60 << standard << QList<int>{ok, ok} << "cancel"
+            << QStringList{RestoreText, ZoneText} << true << 127 << 0 << "UTC + 12" << false
+            << false;
+        QTest::newRow("zone 13 in the file")
+            << 13 << false << -60 << standard << QList<int>{ok} << "ok:-5" << QStringList{ZoneText}
+            << false << -5 << 0 << "UTC - 5" << true << false;
+        QTest::newRow("valid file")
+            << 1 << false << -60 << standard << QList<int>{} << "" << QStringList{} << false << 1
+            << 0 << "UTC + 1" << true << false;
+        // The first activation re-reads the zone, gets none and opens the settings, which
+        // report it and hand back zone 0 with the machine switch off.
+        QTest::newRow("zone from machine, query fails")
+            << 3 << true << 0 << failed << QList<int>{ok} << "ok" << QStringList{LiesText} << false
+            << 0 << 0 << "UTC 0" << true << false;
+        // The saved machine zone +13 is out of range: the box, the settings re-read it, and
+        // the first activation stops the display.
+        QTest::newRow("zone from machine, system +13")
+            << 13 << true << -780 << standard << QList<int>{ok} << "ok" << QStringList{ZoneText}
+            << false << 13 << 1 << "UTC + 13" << false << false;
+    }
+
+    void startUp() {
+        QFETCH(int, fileZone);
+        QFETCH(bool, machine);
+        QFETCH(int, biasMinutes);
+        QFETCH(int, status);
+        QFETCH(QList<int>, answers);
+        QFETCH(QString, settings);
+        QFETCH(QStringList, boxes);
+        QFETCH(bool, ends);
+        QFETCH(int, savedZone);
+        QFETCH(int, savedMachine);
+        QFETCH(QString, panel0);
+        QFETCH(bool, ticking);
+        QFETCH(bool, creating);
+
+        ScopedTestClock clock(2024, 5, 23, 12, 34, 56);
+        Rig rig;
+        rig.zone = {biasMinutes, static_cast<ZoneStatus>(status)};
+        if (fileZone != NoFile)
+            rig.WriteConfig(fileZone, machine);
+        for (int answer : answers)
+            rig.messages.Queue(static_cast<MsgAnswer>(answer));
+
+        int dialogs = 0;
+        if (!settings.isEmpty()) {
+            WhenDialog<TForm_Set>([&](TForm_Set* dialog) {
+                ++dialogs;
+                QCOMPARE(Form_Set, dialog);
+                QVERIFY(qobject_cast<TForm_Quarn*>(dialog->parentWidget()) != nullptr);
+                if (settings == QStringLiteral("cancel")) {
+                    QTest::mouseClick(dialog->BitBtn2, Qt::LeftButton);
+                    return;
+                }
+                if (settings.startsWith(QStringLiteral("ok:")))
+                    dialog->TrackBar_TZ->setValue(-settings.mid(3).toInt());
+                QTest::mouseClick(dialog->BitBtn1, Qt::LeftButton);
+            });
+        }
+        rig.Start();
+        QVERIFY(rig.Show());
+        QTRY_COMPARE(rig.messages.shown.size(), std::size_t(boxes.size()));
+
+        QCOMPARE(rig.messages.Texts(), boxes);
+        QVERIFY(rig.messages.AllAnswered());
+        QCOMPARE(dialogs, settings.isEmpty() ? 0 : 1);
+        QVERIFY(Form_Set == nullptr);
+        QCOMPARE(rig.app.Terminated(), ends);
+        QTRY_COMPARE(rig.quits, ends ? 1 : 0);
+        QCOMPARE(rig.form->Creating(), creating);
+        QCOMPARE(rig.Panel(0), panel0);
+        QCOMPARE(rig.form->Timer1->Enabled(), ticking);
+        // The display runs exactly when the program goes on with a valid zone.
+        QCOMPARE(rig.form->Label_Quarn->text().isEmpty(), ends || !ticking);
+
+        ConfigRecord saved;
+        QCOMPARE(rig.ReadSaved(saved), LoadVerdict::Loaded);
+        QCOMPARE(int(saved.TimeZone), savedZone);
+        QCOMPARE(int(saved.ZoneFromMachine), savedMachine);
+        if (!boxes.isEmpty() && boxes.front() == ZoneText)
+            QCOMPARE(rig.messages.shown.front().request.kind, MsgKind::Error);
+    }
+
+    // The kinds, buttons and default buttons of the two start-up boxes.
+    void startUpBoxes() {
+        ScopedTestClock clock(2024, 5, 23, 12, 34, 56);
+        Rig rig;
+        rig.messages.Queue({MsgAnswer::Ok, MsgAnswer::Abort});
+        rig.Start();
+        QCOMPARE(rig.messages.shown.size(), std::size_t{2});
+        const MessageRequest& restore = rig.messages.shown[0].request;
+        QCOMPARE(restore.kind, MsgKind::Plain);
+        QCOMPARE(restore.buttons, std::vector<MsgAnswer>{MsgAnswer::Ok});
+        const MessageRequest& zone = rig.messages.shown[1].request;
+        QCOMPARE(zone.kind, MsgKind::Error);
+        QCOMPARE(zone.buttons, (std::vector<MsgAnswer>{MsgAnswer::Ok, MsgAnswer::Abort}));
+        QCOMPARE(zone.defaultButton, MsgAnswer::Ok);
+        // Terminated during creation: the window still shows once, the loop then ends.
+        QVERIFY(rig.form->Creating());
+        QVERIFY(rig.app.Terminated());
+        QCOMPARE(rig.Panel(0), QStringLiteral("TZ: "));
+    }
+
+    // With the machine's zone differing from the saved one, the display follows the machine
+    // at once while the status bar and the file keep the saved zone.
+    void machineZoneAtFirstActivation() {
+        ScopedTestClock clock(2024, 5, 23, 12, 34, 56);
+        Rig reference;
+        reference.WriteConfig(2);
+        reference.Start();
+        QVERIFY(reference.Show());
+
+        Rig rig;
+        rig.zone = {-120, ZoneStatus::Daylight};
+        rig.WriteConfig(3, true);
+        rig.Start();
+        QVERIFY(rig.Show());
+        QCOMPARE(rig.form->Label_Quarn->text(), reference.form->Label_Quarn->text());
+        QCOMPARE(rig.Panel(0), QStringLiteral("UTC + 3"));
+        ConfigRecord saved;
+        QCOMPARE(rig.ReadSaved(saved), LoadVerdict::Loaded);
+        QCOMPARE(int(saved.TimeZone), 3);
+        QVERIFY(rig.messages.shown.empty());
+    }
+
+    // OK in the settings starts a stopped display; a later Cancel still rewrites the file.
+    void settingsAfterStart() {
+        ScopedTestClock clock(2024, 5, 23, 12, 34, 56);
+        Rig rig;
+        rig.zone = {-780, ZoneStatus::Standard};
+        rig.WriteConfig(13, true);
+        rig.messages.Queue(MsgAnswer::Ok);
+        WhenDialog<TForm_Set>([](TForm_Set* dialog) { dialog->BitBtn1->click(); });
+        rig.Start();
+        QVERIFY(rig.Show());
+        QVERIFY(!rig.form->Timer1->Enabled());
+        QCOMPARE(rig.form->Label_Quarn->text(), QString());
+
+        WhenDialog<TForm_Set>([](TForm_Set* dialog) {
+            QVERIFY(dialog->CheckBox_Machine->isChecked());
+            dialog->CheckBox_Machine->click();
+            dialog->TrackBar_TZ->setValue(-3);
+            dialog->BitBtn1->click();
+        });
+        QTest::mouseClick(rig.form->ToolButton1, Qt::LeftButton);
+        QVERIFY(rig.form->Timer1->Enabled());
+        QCOMPARE(rig.Panel(0), QStringLiteral("UTC + 3"));
+        ConfigRecord saved;
+        QCOMPARE(rig.ReadSaved(saved), LoadVerdict::Loaded);
+        QCOMPARE(int(saved.TimeZone), 3);
+        QCOMPARE(int(saved.ZoneFromMachine), 0);
+
+        QVERIFY(QFile::remove(rig.ConfigPath()));
+        WhenDialog<TForm_Set>([](TForm_Set* dialog) {
+            dialog->TrackBar_TZ->setValue(5);
+            dialog->BitBtn2->click();
+        });
+        rig.form->ToolButton1Click();
+        QCOMPARE(rig.ReadSaved(saved), LoadVerdict::Loaded);
+        QCOMPARE(int(saved.TimeZone), 3);
+        QVERIFY(!rig.app.Terminated());
+        QVERIFY(rig.messages.AllAnswered());
+    }
+
+    void resetAll_data() {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("resets");
+        QTest::newRow("Yes") << int(MsgAnswer::Yes) << true;
+        QTest::newRow("No") << int(MsgAnswer::No) << false;
+        QTest::newRow("box closed") << int(MsgAnswer::Cancel) << true;
+    }
+
+    // Every answer but No resets: defaults saved, display stopped, program ended; the next
+    // start asks for a zone again.
+    void resetAll() {
+        QFETCH(int, answer);
+        QFETCH(bool, resets);
+        ScopedTestClock clock(2024, 5, 23, 12, 34, 56);
+        Rig rig;
+        rig.WriteConfig(2, false, true);
+        const QByteArray before = ReadFile(rig.ConfigPath());
+        rig.Start();
+        QVERIFY(rig.Show());
+        rig.messages.Queue(static_cast<MsgAnswer>(answer));
+        QTest::mouseClick(rig.form->ToolButton2, Qt::LeftButton);
+
+        QCOMPARE(rig.messages.Texts(), QStringList{ResetText});
+        QCOMPARE(rig.messages.shown[0].request.kind, MsgKind::Question);
+        QCOMPARE(rig.messages.shown[0].request.buttons,
+                 (std::vector<MsgAnswer>{MsgAnswer::Yes, MsgAnswer::No}));
+        QCOMPARE(rig.messages.shown[0].request.defaultButton, MsgAnswer::Yes);
+        QCOMPARE(rig.form->Timer1->Enabled(), !resets);
+        QCOMPARE(rig.form->isVisible(), !resets);
+        QCOMPARE(rig.app.Terminated(), resets);
+        if (!resets) {
+            QCOMPARE(ReadFile(rig.ConfigPath()), before);
+            return;
+        }
+        ConfigRecord defaults;
+        SetDefaults(defaults);
+        const ConfigFileBytes expected = EncodeConfigFile(defaults);
+        QCOMPARE(ReadFile(rig.ConfigPath()),
+                 QByteArray(reinterpret_cast<const char*>(expected.data()), expected.size()));
+
+        rig.form.reset();
+        Application next([] { return false; }, [] {});
+        rig.messages.Clear();
+        rig.messages.Queue(MsgAnswer::Abort);
+        TForm_Quarn again(rig.services, next);
+        QCOMPARE(rig.messages.Texts(), QStringList{ZoneText});
+        QVERIFY(next.Terminated());
+    }
+
+    // ---- ending ----
+
+    void endsProgram_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Esc") << "esc" << int(Qt::NoModifier);
+        QTest::newRow("Shift+Esc") << "esc" << int(Qt::ShiftModifier);
+        QTest::newRow("Ctrl+Esc") << "esc" << int(Qt::ControlModifier);
+        QTest::newRow("Alt+Esc") << "esc" << int(Qt::AltModifier);
+        QTest::newRow("Esc on a toolbar button") << "esc-child" << int(Qt::NoModifier);
+        QTest::newRow("toolbar Exit") << "ToolButton13" << 0;
+        QTest::newRow("tray menu Exit") << "Exit1" << 0;
+    }
+
+    void endsProgram() {
+        QFETCH(QString, how);
+        QFETCH(int, modifiers);
+        ScopedTestClock clock(2024, 5, 23, 12, 34, 56);
+        Rig rig;
+        rig.WriteConfig(1);
+        rig.Start();
+        QVERIFY(rig.Show());
+        const QByteArray before = ReadFile(rig.ConfigPath());
+
+        // Other keys pass.
+        QTest::keyClick(rig.form.get(), Qt::Key_A);
+        QTest::keyClick(rig.form.get(), Qt::Key_Return);
+        QVERIFY(rig.form->isVisible());
+        QVERIFY(!rig.app.Terminated());
+
+        if (how == QStringLiteral("esc"))
+            QTest::keyClick(rig.form.get(), Qt::Key_Escape,
+                            static_cast<Qt::KeyboardModifiers>(modifiers));
+        else if (how == QStringLiteral("esc-child"))
+            QTest::keyClick(rig.form->ToolButton6, Qt::Key_Escape);
+        else if (how == QStringLiteral("ToolButton13"))
+            QTest::mouseClick(rig.form->ToolButton13, Qt::LeftButton);
+        else
+            rig.form->Exit1->trigger();
+
+        QVERIFY(!rig.form->isVisible());
+        QVERIFY(rig.app.Terminated());
+        QTRY_COMPARE(rig.quits, 1);
+        // Nothing is saved at exit.
+        QCOMPARE(ReadFile(rig.ConfigPath()), before);
+        QVERIFY(rig.messages.shown.empty());
+    }
+
+    // ---- tray and minimize ----
+
+    // With a tray, minimizing leaves only the tray icon; a click, a double click or the
+    // menu's Restore bring the window back. A click on a shown window changes nothing.
+    void minimizeToTray() {
+        ScopedTestClock clock(2024, 5, 23, 12, 34, 56);
+        Rig rig;
+        rig.tray = true;
+        rig.WriteConfig(1);
+        rig.Start();
+        QVERIFY(rig.Show());
+
+        rig.form->TrayIcon->Activated(QSystemTrayIcon::Trigger);
+        QVERIFY(rig.form->isVisible());
+        QVERIFY(!rig.form->isMinimized());
+
+        const std::function<void()> restores[] = {
+            [&] { rig.form->TrayIcon->Activated(QSystemTrayIcon::Trigger); },
+            [&] { rig.form->TrayIcon->Activated(QSystemTrayIcon::DoubleClick); },
+            [&] { rig.form->Restore1->trigger(); },
+        };
+        for (const auto& restore : restores) {
+            rig.form->setWindowState(Qt::WindowMinimized);
+            QTRY_VERIFY(!rig.form->isVisible());
+            QVERIFY(rig.app.Minimized());
+            restore();
+            QVERIFY(rig.form->isVisible());
+            QVERIFY(!rig.form->isMinimized());
+            QVERIFY(!rig.app.Minimized());
+        }
+    }
+
+    // Without a tray the window keeps its ordinary minimize: it stays reachable.
+    void minimizeWithoutTray() {
+        ScopedTestClock clock(2024, 5, 23, 12, 34, 56);
+        Rig rig;
+        rig.tray = false;
+        rig.WriteConfig(1);
+        rig.Start();
+        QVERIFY(rig.Show());
+        rig.form->setWindowState(Qt::WindowMinimized);
+        QCoreApplication::processEvents();
+        QVERIFY(rig.form->isVisible());
+        QVERIFY(rig.form->isMinimized());
+        rig.form->TrayIcon->Activated(QSystemTrayIcon::Trigger);
+        QVERIFY(!rig.form->isMinimized());
+    }
+
+    // The copy and save items work from the tray while the window is hidden there.
+    void copyAndSaveWhileMinimized() {
+        ScopedTestClock clock(2024, 5, 23, 12, 34, 56);
+        Rig rig;
+        rig.tray = true;
+        rig.WriteConfig(1);
+        rig.Start();
+        QVERIFY(rig.Show());
+        rig.form->setWindowState(Qt::WindowMinimized);
+        QTRY_VERIFY(!rig.form->isVisible());
+
+        rig.form->Save1->trigger();
+        QCOMPARE(ReadFile(rig.Path(QStringLiteral("quarn.now"))),
+                 QByteArray(" Pungenday, day 70 of Discord, YOLD: 3190 (saucebox) \r\n"
+                            " 52:01:04 (1)\r\n"));
+        QCOMPARE(rig.Panel(2), QStringLiteral("Saved to: quarn.now"));
+        rig.form->CopyQuarn1->trigger();
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral(" 52:01:04 (1)"));
+        QVERIFY(!rig.form->isVisible());
+        QVERIFY(rig.app.Minimized());
+    }
+
+    // ---- command surfaces ----
+
+    void toolBar() {
+        ScopedTestClock clock(2024, 5, 23, 12, 34, 56);
+        Rig rig;
+        rig.WriteConfig(1);
+        rig.Start();
+        const QList<QAction*> actions = rig.form->ToolBar->actions();
+        const QStringList expected{"Set the Quarn",
+                                   "Reset the Quarn",
+                                   "|",
+                                   "Save date and time to file",
+                                   "|",
+                                   "Copy date",
+                                   "Copy time",
+                                   "Copy date and time",
+                                   "|",
+                                   "Convert date and time",
+                                   "Fnord",
+                                   "|",
+                                   "Exit"};
+        QCOMPARE(actions.size(), expected.size());
+        for (int i = 0; i < actions.size(); ++i) {
+            const QString name = QStringLiteral("ToolButton%1").arg(i + 1);
+            if (expected[i] == QStringLiteral("|")) {
+                QVERIFY2(actions[i]->isSeparator(), qPrintable(name));
+                QCOMPARE(actions[i]->objectName(), name);
+                continue;
+            }
+            auto* button = rig.form->findChild<QToolButton*>(name);
+            QVERIFY2(button != nullptr, qPrintable(name));
+            QCOMPARE(button->defaultAction(), actions[i]);
+            QCOMPARE(button->toolTip(), expected[i]);
+            QCOMPARE(button->toolButtonStyle(), Qt::ToolButtonIconOnly);
+            QVERIFY(!button->icon().isNull());
+        }
+        QCOMPARE(rig.form->Images.size(), std::size_t{9});
+        QCOMPARE(rig.form->ToolBar->iconSize(), QSize(16, 16));
+    }
+
+    void trayMenu() {
+        ScopedTestClock clock(2024, 5, 23, 12, 34, 56);
+        Rig rig;
+        rig.WriteConfig(1);
+        rig.Start();
+        const QStringList expected{"&Restore",   "|",     "Copy &Date", "Copy &Quarn",
+                                   "&Copy Both", "S&ave", "|",          "&Set",
+                                   "Con&vert",   "|",     "E&xit"};
+        const QStringList names{"Restore1", "N3",   "CopyDate1", "CopyQuarn1", "Copy1", "Save1",
+                                "N2",       "Set1", "Convert1",  "N1",         "Exit1"};
+        QMenu* menu = rig.form->TrayMenu;
+        QCOMPARE(rig.form->TrayIcon->Native()->contextMenu(), menu);
+        const QList<QAction*> actions = menu->actions();
+        QCOMPARE(actions.size(), expected.size());
+        for (int i = 0; i < actions.size(); ++i) {
+            QCOMPARE(actions[i]->objectName(), names[i]);
+            if (expected[i] == QStringLiteral("|"))
+                QVERIFY(actions[i]->isSeparator());
+            else
+                QCOMPARE(actions[i]->text(), expected[i]);
+            QCOMPARE(actions[i]->font().bold(), i == 0);
+        }
+        QCOMPARE(menu->defaultAction(), rig.form->Restore1);
+        QCOMPARE(rig.form->TrayIcon->DefaultItem(), rig.form->Restore1);
+    }
+
+    // ---- copy and save ----
+
+    void copyCommands_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("clipboard");
+        QTest::addColumn<QString>("feedback");
+        QTest::addColumn<bool>("saves");
+
+        const QString date =
+            QStringLiteral(" Pungenday, day 70 of Discord, YOLD: 3190 (saucebox) ");
+        const QString time = QStringLiteral(" 52:01:04 (1)");
+        const QString both = date + QStringLiteral("\r\n") + time;
+        const QString copied = QStringLiteral("Copied to clipboard.");
+        const QString saved = QStringLiteral("Saved to: quarn.now");
+        QTest::newRow("toolbar Copy date") << "ToolButton6" << date << copied << false;
+        QTest::newRow("toolbar Copy time") << "ToolButton7" << time << copied << false;
+        QTest::newRow("toolbar Copy date and time") << "ToolButton8" << both << copied << false;
+        QTest::newRow("toolbar Save") << "ToolButton4" << both << saved << true;
+        QTest::newRow("tray Copy Date") << "CopyDate1" << date << copied << false;
+        QTest::newRow("tray Copy Quarn") << "CopyQuarn1" << time << copied << false;
+        QTest::newRow("tray Copy Both") << "Copy1" << both << copied << false;
+        QTest::newRow("tray Save") << "Save1" << both << saved << true;
+    }
+
+    void copyCommands() {
+        QFETCH(QString, command);
+        QFETCH(QString, clipboard);
+        QFETCH(QString, feedback);
+        QFETCH(bool, saves);
+        ScopedTestClock clock(2024, 5, 23, 12, 34, 56);
+        Rig rig;
+        rig.WriteConfig(1);
+        rig.Start();
+        QVERIFY(rig.Show());
+        QApplication::clipboard()->setText(QStringLiteral("something else"));
+
+        if (auto* button = rig.form->findChild<QToolButton*>(command))
+            QTest::mouseClick(button, Qt::LeftButton);
+        else
+            rig.form->TrayMenu->findChild<QAction*>(command)->trigger();
+
+        QCOMPARE(QApplication::clipboard()->text(), clipboard);
+        QCOMPARE(rig.Panel(2), feedback);
+        QCOMPARE(QFile::exists(rig.Path(QStringLiteral("quarn.now"))), saves);
+        // The next tick takes the feedback away: no greeting on this day.
+        rig.Tick();
+        QCOMPARE(rig.Panel(2), QString());
+        QVERIFY(rig.form->isVisible());
+    }
+
+    void snapshot_data() {
+        QTest::addColumn<QString>("exe");
+        QTest::addColumn<Moment>("now");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("bytes");
+
+        QTest::newRow("upper-case executable")
+            << "QUARN.EXE" << test::MakeMoment(2024, 5, 23, 12, 34, 56) << "quarn.now"
+            << QByteArray(
+                   " Pungenday, day 70 of Discord, "
+                   "YOLD: 3190 (saucebox) \r\n"
+                   " 52:01:04 (1)\r\n");
+        QTest::newRow("no extension, UTF-8 word")
+            << "Quarn" << test::MakeMoment(2024, 4, 24, 12, 34, 56) << "quarn.now"
+            << QByteArray(
+                   " Prickle-Prickle, day 41 of Discord, YOLD: 3190 (m\xc3\xa9priser) \r\n"
+                   " 52:01:04 (1)\r\n");
+        QTest::newRow("last dot only, folder case kept")
+            << "Tools/My.Clock.App" << test::MakeMoment(2024, 2, 29, 12, 34, 56)
+            << "Tools/my.clock.now"
+            << QByteArray(" St. Tibs' Day, day 0 of , YOLD: 3190 () \r\n 52:01:04 (1)\r\n");
+    }
+
+    // The snapshot's exact bytes, its lower-cased name beside the executable, the feedback
+    // and the clipboard; a save replaces an older, longer file completely.
+    void snapshot() {
+        QFETCH(QString, exe);
+        QFETCH(Moment, now);
+        QFETCH(QString, file);
+        QFETCH(QByteArray, bytes);
+        ScopedTestClock clock;
+        TestClock::Set(now);
+        Rig rig(exe);
+        QVERIFY(QDir(rig.dir.path()).mkpath(QFileInfo(rig.Path(exe)).path()));
+        {
+            QFile cfg(QString::fromStdString(FileBesideExecutable(rig.exe, ".cfg")));
+            ConfigRecord record;
+            SetDefaults(record);
+            record.TimeZone = 1;
+            const ConfigFileBytes encoded = EncodeConfigFile(record);
+            QVERIFY(cfg.open(QIODevice::WriteOnly));
+            cfg.write(reinterpret_cast<const char*>(encoded.data()), encoded.size());
+        }
+        {
+            QFile old(rig.Path(file));
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write(QByteArray(500, 'x'));
+        }
+        rig.Start();
+        QVERIFY(rig.messages.shown.empty());
+        QVERIFY(rig.Show());
+
+        rig.form->ToolButton4Click();
+        QCOMPARE(ReadFile(rig.Path(file)), bytes);
+        QCOMPARE(rig.Panel(2), QStringLiteral("Saved to: ") + QFileInfo(file).fileName());
+        QByteArray joined = bytes;
+        joined.chop(2);
+        QCOMPARE(QApplication::clipboard()->text(), QString::fromUtf8(joined));
+        QVERIFY(rig.messages.shown.empty());
+    }
+
+    // Copying the time error line copies it as shown, leading blank included.
+    void copyErrorLine() {
+        ScopedTestClock clock(2024, 5, 23, 12, 34, 56);
+        Rig rig;
+        rig.WriteConfig(1, false, false, 7);
+        rig.Start();
+        QVERIFY(rig.Show());
+        rig.form->CopyQuarn1->trigger();
+        QCOMPARE(QApplication::clipboard()->text(),
+                 QStringLiteral(" QUARN ERROR. Please turn yourself off."));
+    }
+
+    void failingSave_data() {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("text");
+        // Both fail for root as well.
+        QTest::newRow("disk full") << "/dev/full"
+                                   << "No space left on device";
+        QTest::newRow("folder is a file") << "plain/quarn.now"
+                                          << "Not a directory";
+    }
+
+    // A failing save reaches the standard error box with the system's text; the clipboard
+    // already holds both lines and status panel 2 keeps what it showed.
+    void failingSave() {
+        QFETCH(QString, target);
+        QFETCH(QString, text);
+        ScopedTestClock clock(2024, 1, 5, 7, 0, 30);
+        Rig rig;
+        rig.WriteConfig(1);
+        {
+            QFile plain(rig.Path(QStringLiteral("plain")));
+            QVERIFY(plain.open(QIODevice::WriteOnly));
+        }
+        const QString absolute = target.startsWith(QLatin1Char('/')) ? target : rig.Path(target);
+        QVERIFY(QFile::link(absolute, rig.Path(QStringLiteral("quarn.now"))));
+        rig.Start();
+        QVERIFY(rig.Show());
+        const QString greeting = rig.Panel(2);
+        QCOMPARE(greeting,
+                 QStringLiteral("Today is MungDay, for HungMung, inventor of the Sacred Chao!"));
+
+        rig.messages.Queue(MsgAnswer::Ok);
+        rig.form->Save1->trigger();
+        QCOMPARE(rig.messages.Texts(), QStringList{text});
+        QCOMPARE(rig.messages.shown[0].request.kind, MsgKind::Error);
+        QCOMPARE(rig.Panel(2), greeting);
+        QCOMPARE(
+            QApplication::clipboard()->text(),
+            rig.form->Label_Date->text() + QStringLiteral("\r\n") + rig.form->Label_Quarn->text());
+        // The program goes on.
+        QVERIFY(rig.form->isVisible());
+        QVERIFY(rig.form->Timer1->Enabled());
+        QVERIFY(!rig.app.Terminated());
+    }
+
+    // ---- dialogs ----
+
+    // While the settings dialog is open: the tray's copy and save work, a second Set does
+    // nothing, Convert opens the converter on top; every slot is empty afterwards.
+    void commandsWhileSettingsOpen() {
+        ScopedTestClock clock(2024, 5, 23, 12, 34, 56);
+        Rig rig;
+        rig.WriteConfig(1);
+        rig.Start();
+        QVERIFY(rig.Show());
+
+        bool inside = false;
+        bool converterSeen = false;
+        WhenDialog<TForm_Set>([&](TForm_Set* dialog) {
+            inside = true;
+            QCOMPARE(Form_Set, dialog);
+            rig.form->CopyDate1->trigger();
+            QCOMPARE(QApplication::clipboard()->text(),
+                     QStringLiteral(" Pungenday, day 70 of Discord, YOLD: 3190 (saucebox) "));
+            rig.form->Save1->trigger();
+            QVERIFY(QFile::exists(rig.Path(QStringLiteral("quarn.now"))));
+            rig.form->Set1->trigger();
+            QCOMPARE(rig.form->findChildren<TForm_Set*>().size(), 1);
+            QCOMPARE(Form_Set, dialog);
+
+            WhenDialog<TForm_Convert>([&](TForm_Convert* converter) {
+                converterSeen = true;
+                QCOMPARE(Form_Convert, converter);
+                QCOMPARE(converter->parentWidget(), rig.form.get());
+                QCOMPARE(Form_Set, dialog);
+                // A second Convert while it is open does nothing.
+                rig.form->Convert1->trigger();
+                QCOMPARE(rig.form->findChildren<TForm_Convert*>().size(), 1);
+                converter->reject();
+            });
+            rig.form->Convert1->trigger();
+            QVERIFY(Form_Convert == nullptr);
+            dialog->reject();
+        });
+        rig.form->Set1->trigger();
+        QVERIFY(inside);
+        QVERIFY(converterSeen);
+        QVERIFY(Form_Set == nullptr);
+        QVERIFY(Form_Convert == nullptr);
+        QCOMPARE(rig.form->findChildren<TForm_Set*>().size(), 0);
+        QCOMPARE(rig.form->findChildren<TForm_Convert*>().size(), 0);
+        QVERIFY(!rig.app.Terminated());
+    }
+
+    // The converter gets the settings as they stand; the about box opens in its slot.
+    void openConverterAndAbout() {
+        ScopedTestClock clock(2024, 5, 23, 12, 34, 56);
+        Rig rig;
+        rig.WriteConfig(-4, false, true);
+        rig.Start();
+        QVERIFY(rig.Show());
+
+        bool converterSeen = false;
+        WhenDialog<TForm_Convert>([&](TForm_Convert* converter) {
+            converterSeen = true;
+            QCOMPARE(Form_Convert, converter);
+            QCOMPARE(int(converter->Settings().TimeZone), -4);
+            QCOMPARE(int(converter->Settings().BugCompatible), 1);
+            converter->reject();
+        });
+        QTest::mouseClick(rig.form->ToolButton10, Qt::LeftButton);
+        QVERIFY(converterSeen);
+        QVERIFY(Form_Convert == nullptr);
+
+        bool aboutSeen = false;
+        WhenDialog<TForm_About>([&](TForm_About* about) {
+            aboutSeen = true;
+            QCOMPARE(Form_About, about);
+            QCOMPARE(about->parentWidget(), rig.form.get());
+            about->reject();
+        });
+        QTest::mouseClick(rig.form->ToolButton11, Qt::LeftButton);
+        QVERIFY(aboutSeen);
+        QVERIFY(Form_About == nullptr);
+        QCOMPARE(rig.form->findChildren<TForm_About*>().size(), 0);
+    }
+
+    // The window's make-up: caption, panels, splitter, status panels.
+    void layout() {
+        ScopedTestClock clock(2024, 5, 23, 12, 34, 56);
+        Rig rig;
+        rig.WriteConfig(1);
+        rig.Start();
+        QVERIFY(rig.Show());
+        QCOMPARE(rig.form->Splitter1->handleWidth(), 3);
+        QCOMPARE(rig.form->Panel_Quarn->height(), 48);
+        QVERIFY(rig.form->Label_Date->wordWrap());
+        QVERIFY(rig.form->Label_Quarn->wordWrap());
+        QCOMPARE(rig.form->Label_Date->alignment(), Qt::Alignment(Qt::AlignCenter));
+        QCOMPARE(rig.form->Label_Quarn->alignment(), Qt::AlignLeft | Qt::AlignVCenter);
+        QCOMPARE(rig.form->Label_Date->font().pixelSize(), 13);
+        QCOMPARE(rig.form->Label_Quarn->font().pixelSize(), 16);
+        QVERIFY(rig.form->Label_Date->font().bold());
+        QCOMPARE(rig.form->StatusPanels[0]->width(), 65);
+        QCOMPARE(rig.form->StatusPanels[1]->width(), 55);
+        QVERIFY(rig.form->StatusPanels[2]->width() >= 100);
+        // "&" is shown as typed.
+        QCOMPARE(rig.form->Label_Date->textFormat(), Qt::PlainText);
+        QVERIFY(!rig.form->windowIcon().isNull());
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"

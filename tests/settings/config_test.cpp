@@ -162,6 +162,11 @@ struct DamageCase {
     Bytes fileAfter;      // on disk afterwards
 };
 
+// Keeps test names readable: the name says which file it is.
+void PrintTo(const DamageCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 ConfigRecord Unusual() {
     ConfigRecord record;
     record.Magic = 23555;
@@ -289,6 +294,10 @@ struct NameCase {
     const char* extension;
     const char* expected;
 };
+
+void PrintTo(const NameCase& c, std::ostream* os) {
+    *os << c.executable << " " << c.extension;
+}
 
 class FileName : public ::testing::TestWithParam<NameCase> {};
 

@@ -22,6 +22,10 @@ struct RuleCase {
     std::int32_t zone;
 };
 
+void PrintTo(const RuleCase& c, std::ostream* os) {
+    *os << "status " << static_cast<int>(c.status) << ", bias " << c.bias;
+}
+
 class ZoneRule : public ::testing::TestWithParam<RuleCase> {
 protected:
     void SetUp() override { MachineLies = false; }
@@ -124,6 +128,10 @@ struct SystemCase {
     std::int32_t bias;
     std::int32_t zone;
 };
+
+void PrintTo(const SystemCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SystemZone : public ::testing::TestWithParam<SystemCase> {};
 

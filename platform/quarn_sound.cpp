@@ -1,12 +1,15 @@
-// Waveform playback on the PulseAudio simple API, which PipeWire desktops serve as well.
-// One worker thread of ours writes the samples; the caller never waits for the sound server.
+// Waveform playback on PulseAudio, which PipeWire desktops serve as well.
+//
+// One worker thread of ours runs a PulseAudio main loop; every PulseAudio call happens there.
+// The caller only hands over the bytes and wakes the loop, so it never waits for the sound
+// server. The blocking simple API is not used: a blocked write there can hold a restart or the
+// program's exit for a second or more, while a stream of the asynchronous API is dropped at once.
 
-#include <pulse/error.h>
-#include <pulse/simple.h>
+#include <pulse/context.h>
+#include <pulse/mainloop.h>
+#include <pulse/stream.h>
 
 #include <algorithm>
-#include <atomic>
-#include <condition_variable>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -19,13 +22,9 @@ namespace quarn {
 
 namespace {
 
-// Small pieces and a short server buffer: a restart or shutdown waits at most about this long.
-constexpr std::uint32_t PieceMilliseconds = 40;
-constexpr std::uint32_t BufferMilliseconds = 100;
-
 class PulsePlayer final : public SoundPlayer {
 public:
-    PulsePlayer() = default;
+    PulsePlayer() : loop_(pa_mainloop_new()) {}
     PulsePlayer(const PulsePlayer&) = delete;
     PulsePlayer& operator=(const PulsePlayer&) = delete;
 
@@ -33,94 +32,182 @@ public:
         {
             const std::lock_guard lock(mutex_);
             stop_ = true;
-            interrupt_ = true;
         }
-        wake_.notify_one();
         if (worker_.joinable()) {
+            pa_mainloop_wakeup(loop_);
             worker_.join();
+        }
+        if (loop_ != nullptr) {
+            pa_mainloop_free(loop_);
         }
     }
 
     void Play(const QByteArray& wave) override {
+        if (loop_ == nullptr) {
+            return;
+        }
         {
             const std::lock_guard lock(mutex_);
+            if (stop_) {
+                return;
+            }
             next_ = wave;  // shared, not copied: the bytes stay alive while the worker reads
-            interrupt_ = true;
             if (!worker_.joinable()) {
                 worker_ = std::thread([this] { Run(); });
             }
         }
-        wake_.notify_one();
+        pa_mainloop_wakeup(loop_);  // safe from any thread; a wakeup before the poll is kept
     }
 
 private:
+    // The worker. Everything below runs on it.
     void Run() {
-        std::unique_lock lock(mutex_);
         for (;;) {
-            wake_.wait(lock, [this] { return stop_ || next_.has_value(); });
-            if (stop_) {
-                return;
+            std::optional<QByteArray> request;
+            {
+                const std::lock_guard lock(mutex_);
+                if (stop_) {
+                    break;
+                }
+                request = std::exchange(next_, std::nullopt);
             }
-            const QByteArray wave = *std::exchange(next_, std::nullopt);
-            interrupt_ = false;
-            lock.unlock();
-            PlayOne(wave);
-            lock.lock();
+            if (request) {
+                Start(*request);
+            }
+            if (pa_mainloop_iterate(loop_, 1, nullptr) < 0) {
+                break;  // the loop itself failed; further requests are dropped
+            }
         }
+        CloseStream();
+        CloseContext();
     }
 
-    // Plays one waveform to its end unless a newer one or the shutdown interrupts it.
-    void PlayOne(const QByteArray& wave) const {
+    // Drops a playback still running and starts this one from its beginning.
+    void Start(const QByteArray& wave) {
+        CloseStream();
+        pending_ = false;
         const std::optional<WaveFormat> format = ParseWave(wave);
         if (!format || format->dataSize == 0) {
             return;
         }
-        pa_sample_spec spec{};
-        spec.format = format->bitsPerSample == 8 ? PA_SAMPLE_U8 : PA_SAMPLE_S16LE;
-        spec.channels = static_cast<std::uint8_t>(format->channels);
-        spec.rate = format->sampleRate;
-        const std::uint32_t frame = format->channels * format->bitsPerSample / 8u;
-        const std::uint32_t perSecond = spec.rate * frame;
-        const std::uint32_t piece =
-            std::max(frame, perSecond * PieceMilliseconds / 1000 / frame * frame);
-
-        pa_buffer_attr buffer{};
-        buffer.maxlength = static_cast<std::uint32_t>(-1);
-        buffer.tlength = perSecond * BufferMilliseconds / 1000;
-        buffer.prebuf = static_cast<std::uint32_t>(-1);
-        buffer.minreq = static_cast<std::uint32_t>(-1);
-        buffer.fragsize = static_cast<std::uint32_t>(-1);
-
-        int error = 0;
-        pa_simple* stream = pa_simple_new(nullptr, ApplicationTitle, PA_STREAM_PLAYBACK, nullptr,
-                                          "Chime", &spec, nullptr, &buffer, &error);
-        if (stream == nullptr) {
-            return;  // no sound server or device: nothing to report
+        wave_ = wave;
+        format_ = *format;
+        written_ = 0;
+        pending_ = true;
+        if (context_ != nullptr && pa_context_get_state(context_) == PA_CONTEXT_READY) {
+            OpenStream();
+        } else if (context_ == nullptr || !PA_CONTEXT_IS_GOOD(pa_context_get_state(context_))) {
+            OpenContext();  // OpenStream follows when the server has answered
         }
-        const char* samples = wave.constData() + format->dataOffset;
-        qsizetype left = format->dataSize;
-        bool failed = false;
-        while (left > 0 && !interrupt_) {
-            const auto size = static_cast<std::size_t>(std::min<qsizetype>(left, piece));
-            if (pa_simple_write(stream, samples, size, &error) < 0) {
-                failed = true;
-                break;
-            }
-            samples += size;
-            left -= static_cast<qsizetype>(size);
-        }
-        if (!failed && !interrupt_) {
-            pa_simple_drain(stream, &error);  // the last ~BufferMilliseconds ring out
-        }
-        pa_simple_free(stream);  // drops whatever an interruption left in the buffer
     }
 
+    void OpenContext() {
+        CloseContext();
+        context_ = pa_context_new(pa_mainloop_get_api(loop_), ApplicationTitle);
+        if (context_ == nullptr) {
+            pending_ = false;
+            return;
+        }
+        pa_context_set_state_callback(context_, &PulsePlayer::ContextState, this);
+        if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOFLAGS, nullptr) < 0) {
+            CloseContext();  // no server: nothing to report
+            pending_ = false;
+        }
+    }
+
+    void CloseContext() {
+        if (context_ == nullptr) {
+            return;
+        }
+        pa_context_set_state_callback(context_, nullptr, nullptr);
+        pa_context_disconnect(context_);
+        pa_context_unref(context_);
+        context_ = nullptr;
+    }
+
+    static void ContextState(pa_context* context, void* self) {
+        auto* player = static_cast<PulsePlayer*>(self);
+        const pa_context_state_t state = pa_context_get_state(context);
+        if (state == PA_CONTEXT_READY && player->pending_) {
+            player->OpenStream();
+        } else if (!PA_CONTEXT_IS_GOOD(state)) {
+            // No server or it went away: drop the request; the next one connects anew.
+            player->pending_ = false;
+        }
+    }
+
+    void OpenStream() {
+        pending_ = false;
+        pa_sample_spec spec{};
+        spec.format = format_.bitsPerSample == 8 ? PA_SAMPLE_U8 : PA_SAMPLE_S16LE;
+        spec.channels = static_cast<std::uint8_t>(format_.channels);
+        spec.rate = format_.sampleRate;
+        stream_ = pa_stream_new(context_, "Chime", &spec, nullptr);
+        if (stream_ == nullptr) {
+            return;
+        }
+        pa_stream_set_write_callback(stream_, &PulsePlayer::Writable, this);
+        if (pa_stream_connect_playback(stream_, nullptr, nullptr, PA_STREAM_NOFLAGS, nullptr,
+                                       nullptr) < 0) {
+            CloseStream();
+        }
+    }
+
+    // Disconnecting drops whatever the server still holds of it.
+    void CloseStream() {
+        if (stream_ == nullptr) {
+            return;
+        }
+        pa_stream_set_write_callback(stream_, nullptr, nullptr);
+        pa_stream_disconnect(stream_);
+        pa_stream_unref(stream_);
+        stream_ = nullptr;
+    }
+
+    static void Writable(pa_stream* stream, std::size_t room, void* self) {
+        auto* player = static_cast<PulsePlayer*>(self);
+        const qsizetype left = player->format_.dataSize - player->written_;
+        const auto size = std::min<std::size_t>(room, static_cast<std::size_t>(left));
+        if (size > 0) {
+            const char* from = player->wave_.constData() + player->format_.dataOffset;
+            // A null free function makes the library copy the bytes.
+            if (pa_stream_write(stream, from + player->written_, size, nullptr, 0,
+                                PA_SEEK_RELATIVE) < 0) {
+                player->CloseStream();
+                return;
+            }
+            player->written_ += static_cast<qsizetype>(size);
+        }
+        if (player->written_ == player->format_.dataSize) {
+            // All handed over: let it ring out, then let the stream go.
+            pa_stream_set_write_callback(stream, nullptr, nullptr);
+            pa_operation* drain = pa_stream_drain(stream, &PulsePlayer::Drained, self);
+            if (drain != nullptr) {
+                pa_operation_unref(drain);
+            }
+        }
+    }
+
+    static void Drained(pa_stream* stream, int, void* self) {
+        auto* player = static_cast<PulsePlayer*>(self);
+        if (stream == player->stream_) {  // not a stream a restart has already dropped
+            player->CloseStream();
+        }
+    }
+
+    pa_mainloop* loop_;
     std::mutex mutex_;
-    std::condition_variable wake_;
-    std::optional<QByteArray> next_;
-    bool stop_ = false;
-    std::atomic<bool> interrupt_ = false;
+    std::optional<QByteArray> next_;  // guarded by mutex_
+    bool stop_ = false;               // guarded by mutex_
     std::thread worker_;
+
+    // The worker's own.
+    pa_context* context_ = nullptr;
+    pa_stream* stream_ = nullptr;
+    QByteArray wave_;
+    WaveFormat format_;
+    qsizetype written_ = 0;
+    bool pending_ = false;  // a playback waits for the server's answer
 };
 
 }  // namespace

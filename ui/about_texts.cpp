@@ -412,7 +412,7 @@ FILES, all beside the program
   *.sav       the converter's saved results
   Install Quarn where you may write. When a file cannot be written, Quarn
   shows the system's reason and goes on; nothing is written at exit.
-  Quarn takes no command-line arguments and reads no environment variables.
+  Quarn takes no command-line arguments and no environment variables of its own.
 
 LICENCE
   This program is yours the moment you look at it. You may copy it, change

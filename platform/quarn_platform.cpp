@@ -58,6 +58,9 @@ protected:
 
 MsgAnswer QtMessageService::Show(QWidget* parent, const MessageRequest& request) {
     Box box(parent);
+    // Modal to its window only: the tray icon, a window of its own, stays usable meanwhile.
+    if (parent != nullptr)
+        box.setWindowModality(Qt::WindowModal);
     box.setWindowTitle(QString::fromLatin1(ApplicationTitle));
     box.setTextFormat(Qt::PlainText);
     QString text = request.text;

@@ -75,7 +75,7 @@ QFrame* MakePanel(const QString& name, QLabel* label) {
     panel->setPalette(palette);
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(5, 5, 5, 5);
-    label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    label->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     label->setLineWidth(1);
     layout->addWidget(label);
     return panel;
@@ -114,6 +114,13 @@ public:
 private:
     Dialog*& slot_;
 };
+
+// Modal to the main window only: the tray icon is a window of its own and must stay usable
+// while a dialog is open.
+int RunModal(QDialog* dialog) {
+    dialog->setWindowModality(Qt::WindowModal);
+    return dialog->exec();
+}
 
 QString Decimal(std::int64_t n) {
     return QString::number(n);
@@ -196,10 +203,15 @@ void TForm_Quarn::BuildControls() {
         auto* panel = new QLabel(StatusBar1);
         panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
         panel->setTextFormat(Qt::PlainText);
+        panel->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+        panel->setIndent(3);
         panel->setMinimumWidth(widths[i]);
-        panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        if (i < 2)
+        if (i < 2) {
             panel->setFixedWidth(widths[i]);
+        } else {
+            // A long greeting is cut at the window's edge rather than widening the window.
+            panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        }
         // The last panel runs to the right edge.
         StatusBar1->addWidget(panel, i == 2 ? 1 : 0);
         StatusPanels[static_cast<std::size_t>(i)] = panel;
@@ -406,7 +418,7 @@ void TForm_Quarn::OpenSettings() {
         Form_Set->Zone = config_.TimeZone;
         Form_Set->CheckBox_Bug->setChecked(config_.BugCompatible != 0);
         Form_Set->CheckBox_Machine->setChecked(config_.ZoneFromMachine != 0);
-        accepted = Form_Set->exec() == QDialog::Accepted;
+        accepted = RunModal(Form_Set) == QDialog::Accepted;
         if (accepted) {
             config_.TimeZone = static_cast<std::int8_t>(Form_Set->Zone & 0xFF);
             config_.BugCompatible = Form_Set->CheckBox_Bug->isChecked() ? 1 : 0;
@@ -470,7 +482,7 @@ void TForm_Quarn::OpenConverter() {
         return;
     Form_Convert = new TForm_Convert(this, services_, config_);
     SlotGuard<TForm_Convert> guard(Form_Convert);
-    Form_Convert->exec();
+    RunModal(Form_Convert);
 }
 
 void TForm_Quarn::OpenAbout() {
@@ -478,7 +490,7 @@ void TForm_Quarn::OpenAbout() {
         return;
     Form_About = new TForm_About(this, services_);
     SlotGuard<TForm_About> guard(Form_About);
-    Form_About->exec();
+    RunModal(Form_About);
 }
 
 void TForm_Quarn::Set1Click() {

@@ -148,6 +148,36 @@ private slots:
         QVERIFY(QApplication::activeModalWidget() == nullptr);
     }
 
+    // A box blocks its own window only: the tray icon, a window of its own, stays usable.
+    void boxBlocksOnlyItsWindow() {
+        QWidget owner;
+        QPushButton ownerButton(QStringLiteral("owner"), &owner);
+        owner.show();
+        QPushButton trayWindow(QStringLiteral("tray"));
+        trayWindow.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&owner));
+        QVERIFY(QTest::qWaitForWindowExposed(&trayWindow));
+        int ownerClicks = 0;
+        int trayClicks = 0;
+        connect(&ownerButton, &QPushButton::clicked, [&] { ++ownerClicks; });
+        connect(&trayWindow, &QPushButton::clicked, [&] { ++trayClicks; });
+
+        WhenModal([&](QWidget* modal) {
+            // Through the window system, where modality applies.
+            QTest::mouseClick(trayWindow.windowHandle(), Qt::LeftButton, {},
+                              trayWindow.rect().center());
+            QTest::mouseClick(owner.windowHandle(), Qt::LeftButton, {},
+                              ownerButton.geometry().center());
+            static_cast<QMessageBox*>(modal)->button(QMessageBox::Ok)->click();
+        });
+        MessageRequest request;
+        request.text = QStringLiteral("Copied?");
+        QtMessageService service;
+        QCOMPARE(service.Show(&owner, request), MsgAnswer::Ok);
+        QCOMPARE(trayClicks, 1);
+        QCOMPARE(ownerClicks, 0);
+    }
+
     void errorBoxShowsSystemText_data() {
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("text");

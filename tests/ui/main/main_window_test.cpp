@@ -997,6 +997,21 @@ private slots:
         WhenDialog<TForm_Set>([&](TForm_Set* dialog) {
             inside = true;
             QCOMPARE(Form_Set, dialog);
+            // The desktop's tray icon is a window of its own: it takes clicks while the
+            // dialog blocks the main window.
+            QPushButton trayWindow(QStringLiteral("tray"));
+            trayWindow.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&trayWindow));
+            int trayClicks = 0;
+            QObject::connect(&trayWindow, &QPushButton::clicked, [&] { ++trayClicks; });
+            // Through the window system, where a modal dialog blocks what it blocks.
+            QTest::mouseClick(trayWindow.windowHandle(), Qt::LeftButton, {},
+                              trayWindow.rect().center());
+            QCOMPARE(trayClicks, 1);
+            QTest::mouseClick(rig.form->windowHandle(), Qt::LeftButton, {},
+                              rig.form->ToolButton6->mapTo(rig.form.get(),
+                                                           rig.form->ToolButton6->rect().center()));
+            QCOMPARE(QApplication::clipboard()->text(), QString());
             rig.form->CopyDate1->trigger();
             QCOMPARE(QApplication::clipboard()->text(),
                      QStringLiteral(" Pungenday, day 70 of Discord, YOLD: 3190 (saucebox) "));
@@ -1082,6 +1097,10 @@ private slots:
         QCOMPARE(rig.form->StatusPanels[0]->width(), 65);
         QCOMPARE(rig.form->StatusPanels[1]->width(), 55);
         QVERIFY(rig.form->StatusPanels[2]->width() >= 100);
+        // Side by side, in order, none hiding another.
+        for (std::size_t i = 0; i + 1 < rig.form->StatusPanels.size(); ++i)
+            QVERIFY(rig.form->StatusPanels[i]->geometry().right() <
+                    rig.form->StatusPanels[i + 1]->geometry().left());
         // "&" is shown as typed.
         QCOMPARE(rig.form->Label_Date->textFormat(), Qt::PlainText);
         QVERIFY(!rig.form->windowIcon().isNull());

@@ -317,14 +317,7 @@ void TForm_Quarn::FormCreate() {
     Form_About = nullptr;
     Form_Set = nullptr;
     SetDefaults(config_);
-    LoadConfig(config_, services_.executablePath, [this](std::string_view text) {
-        MessageRequest request;
-        request.kind = MsgKind::Plain;
-        request.text = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-        request.buttons = {MsgAnswer::Ok};
-        request.defaultButton = MsgAnswer::Ok;
-        services_.messages->Show(this, request);
-    });
+    LoadConfig(config_, services_.executablePath, PlainMessage(*services_.messages, this));
     if (!IsValidZone(config_.TimeZone)) {
         MessageRequest request;
         request.kind = MsgKind::Error;
@@ -389,23 +382,35 @@ void TForm_Quarn::UpdateDisplay() {
 
     DiscordianDate date;
     ConvertDate(date, config_.BugCompatible != 0, true);
-    const auto text = [](std::string_view bytes) { return QString::fromUtf8(Cp437ToUtf8(bytes)); };
-    const QString weekday = text(date.WeekdayName);
-    const QString season = text(date.SeasonName);
-    const QString day = Decimal(date.DayOfSeason);
-    const QString yold = Decimal(date.Yold);
-    if (date.Valid) {
-        SetText(Label_Date, QLatin1Char(' ') + weekday + QStringLiteral(", day ") + day +
-                                QStringLiteral(" of ") + season + QStringLiteral(", YOLD: ") +
-                                yold + QStringLiteral(" (") + text(date.DayWord) +
-                                QStringLiteral(") "));
-        SetText(StatusPanels[2], text(date.HolydayText));
-    } else {
-        SetText(Label_Date, QStringLiteral(" ERROR while converting date!"));
-        SetText(StatusPanels[2], QString());
+    // The date texts change once a day: built again only when the record says another day.
+    const DateKey key{date.Valid,       date.WeekdayName, date.SeasonName, date.DayWord,
+                      date.HolydayText, date.DayOfSeason, date.Yold};
+    if (!dateTexts_.built || !(dateTexts_.key == key)) {
+        const auto text = [](std::string_view bytes) {
+            return QString::fromUtf8(Cp437ToUtf8(bytes));
+        };
+        const QString weekday = text(date.WeekdayName);
+        const QString season = text(date.SeasonName);
+        const QString day = Decimal(date.DayOfSeason);
+        const QString yold = Decimal(date.Yold);
+        if (date.Valid) {
+            dateTexts_.line = QLatin1Char(' ') + weekday + QStringLiteral(", day ") + day +
+                              QStringLiteral(" of ") + season + QStringLiteral(", YOLD: ") + yold +
+                              QStringLiteral(" (") + text(date.DayWord) + QStringLiteral(") ");
+            dateTexts_.greeting = text(date.HolydayText);
+        } else {
+            dateTexts_.line = QStringLiteral(" ERROR while converting date!");
+            dateTexts_.greeting.clear();
+        }
+        dateTexts_.hint = weekday + QStringLiteral(", ") + season + QLatin1Char(' ') + day +
+                          QStringLiteral(", ") + yold;
+        dateTexts_.key = key;
+        dateTexts_.built = true;
     }
-    TrayIcon->SetHint(weekday + QStringLiteral(", ") + season + QLatin1Char(' ') + day +
-                      QStringLiteral(", ") + yold);
+    SetText(Label_Date, dateTexts_.line);
+    // Also every tick: a copy's feedback in this panel lasts until the next one.
+    SetText(StatusPanels[2], dateTexts_.greeting);
+    TrayIcon->SetHint(dateTexts_.hint);
 }
 
 void TForm_Quarn::OpenSettings() {

@@ -6,6 +6,8 @@
 #include <QIcon>
 #include <QWidget>
 #include <array>
+#include <cstdint>
+#include <string_view>
 
 #include "config.h"
 #include "quarn_app.h"
@@ -160,9 +162,24 @@ private:
         Guarded(*services_.messages, this, std::forward<Handler>(handler));
     }
 
+    // What the date texts were built from.
+    struct DateKey {
+        bool valid = false;
+        std::string_view weekday, season, word, greeting;
+        std::int32_t day = 0;
+        std::int32_t yold = 0;
+        friend bool operator==(const DateKey&, const DateKey&) = default;
+    };
+    struct DateTexts {
+        bool built = false;
+        DateKey key;
+        QString line, greeting, hint;
+    };
+
     Services services_;
     Application& application_;
     ConfigRecord config_{};
+    DateTexts dateTexts_;
     bool creating_ = false;
     bool activated_ = false;
     bool shown_ = false;

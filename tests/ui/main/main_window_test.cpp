@@ -312,6 +312,28 @@ private slots:
         QCOMPARE(rig.Panel(1), QStringLiteral("THUD"));
     }
 
+    // A date the engine cannot place: the error line, no greeting, the tray hint still built
+    // from the record; then the next real day is shown again.
+    void invalidDate() {
+        ScopedTestClock clock;
+        TestClock::Set(test::MakeMoment(2024, 1, 0, 12, 0, 0));
+        Rig rig;
+        rig.WriteConfig(1);
+        rig.Start();
+        QVERIFY(rig.Show());
+        QCOMPARE(rig.form->Label_Date->text(), QStringLiteral(" ERROR while converting date!"));
+        QCOMPARE(rig.Panel(2), QString());
+        QCOMPARE(rig.form->TrayIcon->HintWrites(), 1);
+        QVERIFY(rig.form->TrayIcon->Hint().contains(QStringLiteral(", ")));
+        QVERIFY(!rig.form->Label_Quarn->text().isEmpty());
+
+        TestClock::Set(2024, 1, 5, 12, 0, 0);
+        rig.Tick();
+        QCOMPARE(rig.form->Label_Date->text(),
+                 QStringLiteral(" Setting Orange, day 5 of Chaos, YOLD: 3190 (confuse) "));
+        QCOMPARE(rig.form->TrayIcon->Hint(), QStringLiteral("Setting Orange, Chaos 5, 3190"));
+    }
+
     // The tray hint reaches the desktop when the date changes, not once per tick.
     void trayHintOnlyOnChange() {
         ScopedTestClock clock(2024, 5, 23, 23, 59, 50);
@@ -579,6 +601,30 @@ private slots:
         QCOMPARE(int(saved.TimeZone), 3);
         QVERIFY(!rig.app.Terminated());
         QVERIFY(rig.messages.AllAnswered());
+    }
+
+    // The bug-compatibility switch set in the settings shows at the next tick.
+    void bugSwitchFromSettings() {
+        ScopedTestClock clock(2024, 5, 23, 12, 34, 56);
+        Rig rig;
+        rig.WriteConfig(1);
+        rig.Start();
+        QVERIFY(rig.Show());
+        QVERIFY(rig.form->Label_Date->text().startsWith(QStringLiteral(" Pungenday, day 70")));
+        WhenDialog<TForm_Set>([](TForm_Set* dialog) {
+            QVERIFY(!dialog->CheckBox_Bug->isChecked());
+            dialog->CheckBox_Bug->click();
+            dialog->BitBtn1->click();
+        });
+        rig.form->ToolButton1Click();
+        QCOMPARE(int(rig.form->Settings().BugCompatible), 1);
+        rig.Tick();
+        QCOMPARE(rig.form->Label_Date->text(),
+                 QStringLiteral(" Prickle-Prickle, day 70 of Discord, YOLD: 3190 (saucebox) "));
+        QCOMPARE(rig.form->TrayIcon->Hint(), QStringLiteral("Prickle-Prickle, Discord 70, 3190"));
+        ConfigRecord saved;
+        QCOMPARE(rig.ReadSaved(saved), LoadVerdict::Loaded);
+        QCOMPARE(int(saved.BugCompatible), 1);
     }
 
     void resetAll_data() {

@@ -3,20 +3,24 @@
 
 #include "about_test.h"
 
+#include <QDate>
 #include <QFile>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QSet>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
+#include <cstdint>
 #include <string>
 
 #include "about_texts.h"
@@ -140,6 +144,79 @@ void AboutTest::listingUsesTheEngineTables() {
     }
     QVERIFY(page.contains(Text(StTibsText)));
     QVERIFY(page.contains(QStringLiteral("int main(")));
+}
+
+void AboutTest::listingPrintsTheEngineDates_data() {
+    QTest::addColumn<QDate>("date");
+    QTest::newRow("new year") << QDate(2024, 1, 1);
+    QTest::newRow("Mungday") << QDate(2024, 1, 5);
+    QTest::newRow("Chaoflux") << QDate(2024, 2, 19);
+    QTest::newRow("before St. Tib's") << QDate(2024, 2, 28);
+    QTest::newRow("St. Tib's Day") << QDate(2024, 2, 29);
+    QTest::newRow("after St. Tib's") << QDate(2024, 3, 1);
+    QTest::newRow("Discord 1") << QDate(2024, 3, 15);
+    QTest::newRow("Discord 41, byte 0x82") << QDate(2023, 4, 24);
+    QTest::newRow("saucebox") << QDate(2024, 5, 23);
+    QTest::newRow("Bureflux") << QDate(2023, 9, 26);
+    QTest::newRow("Afflux") << QDate(2023, 12, 8);
+    QTest::newRow("last day") << QDate(2023, 12, 31);
+    QTest::newRow("1970") << QDate(1970, 1, 1);
+}
+
+// The listing is a real program: built and run, it agrees with the engine.
+void AboutTest::listingPrintsTheEngineDates() {
+    QFETCH(QDate, date);
+
+    static QTemporaryDir folder;
+    static bool built = false;
+    const QString program = folder.filePath(QStringLiteral("eristoday"));
+    if (!built) {
+        const QString page = Text(AboutCalendar);
+        const qsizetype start = page.indexOf(QStringLiteral("// eristoday.cpp"));
+        QVERIFY(start > 0);
+        QFile source(folder.filePath(QStringLiteral("eristoday.cpp")));
+        QVERIFY(source.open(QIODevice::WriteOnly));
+        source.write(page.mid(start).toLatin1() + '\n');
+        source.close();
+        QProcess compiler;
+        compiler.start(
+            QStringLiteral(QUARN_CXX),
+            {QStringLiteral("-std=c++17"), QStringLiteral("-o"), program, source.fileName()});
+        if (!compiler.waitForStarted()) {
+            QSKIP("no C++ compiler at hand");
+        }
+        QVERIFY(compiler.waitForFinished(120000));
+        QVERIFY2(compiler.exitCode() == 0, compiler.readAllStandardError().constData());
+        built = true;
+    }
+
+    QProcess run;
+    run.start(program, {date.toString(Qt::ISODate)});
+    QVERIFY(run.waitForFinished(10000));
+    QCOMPARE(run.exitCode(), 0);
+
+    SuppliedMoment.year = static_cast<std::uint16_t>(date.year());
+    SuppliedMoment.month = static_cast<std::uint16_t>(date.month());
+    SuppliedMoment.day = static_cast<std::uint16_t>(date.day());
+    DiscordianDate expected;
+    ConvertDate(expected, false, false);
+    QVERIFY(expected.Valid);
+    std::string lines;
+    if (expected.StTibs) {
+        lines = "St. Tibs' Day, YOLD " + std::to_string(expected.Yold) + "\n";
+    } else {
+        lines.append(expected.WeekdayName)
+            .append(", day " + std::to_string(expected.DayOfSeason) + " of ")
+            .append(expected.SeasonName)
+            .append(", YOLD " + std::to_string(expected.Yold) + " (")
+            .append(expected.DayWord)
+            .append(")\n");
+    }
+    if (!expected.HolydayText.empty()) {
+        lines.append(expected.HolydayText).append("\n");
+    }
+    const QByteArray output = run.readAllStandardOutput();
+    QCOMPARE(output.left(static_cast<qsizetype>(lines.size())), QByteArray::fromStdString(lines));
 }
 
 void AboutTest::looks() {

@@ -54,6 +54,8 @@ private slots:
     void pages_data();
     void pages();
     void listingUsesTheEngineTables();
+    void listingPrintsTheEngineDates_data();
+    void listingPrintsTheEngineDates();
     void looks();
     void firstOpening();
     void ticks_data();

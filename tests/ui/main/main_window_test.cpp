@@ -542,6 +542,35 @@ private slots:
         QCOMPARE(rig.Panel(0), QStringLiteral("TZ: "));
     }
 
+    // An error inside the creation (the settings file cannot be read) reaches the error box
+    // and ends the creation there: the window still comes up, still starting, unhooked.
+    void errorDuringCreation() {
+        ScopedTestClock clock(2024, 5, 23, 12, 34, 56);
+        Rig rig;
+        rig.tray = true;
+        QVERIFY(QDir(rig.dir.path()).mkdir(QStringLiteral("quarn.cfg")));
+        rig.messages.Queue(MsgAnswer::Ok);
+        rig.Start();
+        QCOMPARE(rig.messages.Texts(), QStringList{QStringLiteral("Is a directory")});
+        QCOMPARE(rig.messages.shown[0].request.kind, MsgKind::Error);
+        QVERIFY(rig.form->Creating());
+        QCOMPARE(rig.form->windowTitle(), QStringLiteral("QUARN: Vantimor, ver 5.23-d-42"));
+        QCOMPARE(rig.Panel(0), QStringLiteral("TZ: "));
+        QVERIFY(!rig.app.Terminated());
+        QVERIFY(rig.Show());
+        // The defaults' unset zone stops the display at the first activation.
+        QVERIFY(!rig.form->Timer1->Enabled());
+        // Minimize and restore were never hooked: the window stays where it is.
+        rig.form->setWindowState(Qt::WindowMinimized);
+        QCoreApplication::processEvents();
+        QVERIFY(rig.form->isVisible());
+        // Still starting: a Cancel in the settings ends the program.
+        WhenDialog<TForm_Set>([](TForm_Set* dialog) { dialog->BitBtn2->click(); });
+        rig.form->ToolButton1Click();
+        QVERIFY(rig.app.Terminated());
+        QVERIFY(rig.messages.AllAnswered());
+    }
+
     // With the machine's zone differing from the saved one, the display follows the machine
     // at once while the status bar and the file keep the saved zone.
     void machineZoneAtFirstActivation() {

@@ -119,6 +119,9 @@ private:
 // while a dialog is open.
 int RunModal(QDialog* dialog) {
     dialog->setWindowModality(Qt::WindowModal);
+    // The settings dialog stays on top; a dialog opened over it from the tray must too.
+    if (Form_Set != nullptr && dialog != Form_Set)
+        dialog->setWindowFlag(Qt::WindowStaysOnTopHint);
     return dialog->exec();
 }
 

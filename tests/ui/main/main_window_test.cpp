@@ -1101,6 +1101,9 @@ private slots:
                 QCOMPARE(Form_Convert, converter);
                 QCOMPARE(converter->parentWidget(), rig.form.get());
                 QCOMPARE(Form_Set, dialog);
+                // The settings dialog stays on top; the converter opens over it.
+                QVERIFY(dialog->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+                QVERIFY(converter->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
                 // A second Convert while it is open does nothing.
                 rig.form->Convert1->trigger();
                 QCOMPARE(rig.form->findChildren<TForm_Convert*>().size(), 1);
@@ -1134,6 +1137,8 @@ private slots:
             QCOMPARE(Form_Convert, converter);
             QCOMPARE(int(converter->Settings().TimeZone), -4);
             QCOMPARE(int(converter->Settings().BugCompatible), 1);
+            // Only over the settings dialog does it need to stay on top.
+            QVERIFY(!converter->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
             converter->reject();
         });
         QTest::mouseClick(rig.form->ToolButton10, Qt::LeftButton);

@@ -29,7 +29,9 @@ public:
     static constexpr std::size_t limit() { return Limit; }
     std::string str() const { return std::string(view()); }
 
-    friend constexpr bool operator==(const BoundedText& a, std::string_view b) { return a.view() == b; }
+    friend constexpr bool operator==(const BoundedText& a, std::string_view b) {
+        return a.view() == b;
+    }
 
 private:
     char data_[Limit + 1] = {};

@@ -247,6 +247,10 @@ void SaveConfig(const ConfigRecord& record, std::string_view executablePath) {
     if (exists && !S_ISREG(info.st_mode)) {
         renameable = false;
     }
+    if (renameable && exists) {
+        // A rename would replace a file we may not write: fail as writing it in place does.
+        posix::File(target, O_WRONLY, "Cannot create").Close();
+    }
     if (renameable && ReplaceByRename(target, exists ? &info : nullptr, bytes)) {
         return;
     }

@@ -386,6 +386,32 @@ TEST_F(ConfigFileTest, FailedSaveKeepsTheOldFile) {
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), 1);
 }
 
+TEST_F(ConfigFileTest, SaveOverAReadOnlyFileFails) {
+    WriteFile(cfg, UnusualFile());
+    ASSERT_EQ(::chmod(cfg.c_str(), 0444), 0);
+    ASSERT_EQ(::chmod(folder.Path().c_str(), 0777), 0);
+    // The folder is writable, the file is not: the save must not slip past the mark.
+    // Root may write anything, so its child saves as an unprivileged user.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+            ::_exit(3);
+        }
+        try {
+            SaveConfig(StartRecord(), exe);
+        } catch (const std::system_error& error) {
+            ::_exit(error.code().value() == EACCES ? 0 : 2);
+        }
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: no error, 2: another error, 3: no user to be";
+    EXPECT_EQ(ReadFile(cfg), UnusualFile());
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), 1);
+}
+
 // Failures that also fail for root.
 
 std::error_code CodeOf(const std::function<void()>& action) {

@@ -8,11 +8,13 @@
 #include <QFontDatabase>
 #include <QFrame>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -158,6 +160,11 @@ TForm_Convert::TForm_Convert(QWidget* owner, const Services& services, const Con
     : QDialog(owner), services_(services), settings_(settings) {
     setWindowTitle(QStringLiteral("Quarn: convert"));
     resize(353, 249);
+    // Centred on the screen rather than over the main window.
+    if (const QScreen* screen =
+            owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen()) {
+        move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    }
     {
         QFont sans = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
         sans.setStyleHint(QFont::SansSerif);

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -176,6 +177,21 @@ private slots:
         QCOMPARE(dialog.DatePickerValue().date(), QDate(2024, 6, 1));
         QCOMPARE(dialog.DateTimePicker_Date->date(), QDate(2024, 6, 1));
         QCOMPARE(dialog.UpDown_Date->Position(), 0);
+    }
+
+    // On the middle of the screen, wherever the main window stands.
+    void centredOnTheScreen() {
+        QWidget owner;
+        const QRect area = owner.screen()->availableGeometry();
+        owner.setGeometry(QRect(area.bottomRight() - QPoint(250, 150), QSize(200, 100)));
+        owner.show();
+        TForm_Convert dialog(&owner, services_, Record(0, false));
+        dialog.show();
+        QCOMPARE(dialog.size(), QSize(353, 249));
+        QVERIFY2((dialog.frameGeometry().center() - area.center()).manhattanLength() <= 4,
+                 qPrintable(QStringLiteral("dialog at %1,%2")
+                                .arg(dialog.frameGeometry().x())
+                                .arg(dialog.frameGeometry().y())));
     }
 
     // Showing the dialog again within one opening leaves it as the user left it.

@@ -844,6 +844,8 @@ private slots:
                                    "Fnord",
                                    "|",
                                    "Exit"};
+        // Index into Images; -1 for a separator.
+        const int images[] = {0, 1, -1, 2, -1, 3, 4, 5, -1, 6, 7, -1, 8};
         QCOMPARE(actions.size(), expected.size());
         for (int i = 0; i < actions.size(); ++i) {
             const QString name = QStringLiteral("ToolButton%1").arg(i + 1);
@@ -858,6 +860,8 @@ private slots:
             QCOMPARE(button->toolTip(), expected[i]);
             QCOMPARE(button->toolButtonStyle(), Qt::ToolButtonIconOnly);
             QVERIFY(!button->icon().isNull());
+            QCOMPARE(button->icon().cacheKey(),
+                     rig.form->Images[static_cast<std::size_t>(images[i])].cacheKey());
         }
         QCOMPARE(rig.form->Images.size(), std::size_t{9});
         QCOMPARE(rig.form->ToolBar->iconSize(), QSize(16, 16));

@@ -274,7 +274,9 @@ TForm_Convert::TForm_Convert(QWidget* owner, const Services& services, const Con
                              QStyle::SP_DialogSaveButton);
     BitBtn_Exit = MakeButton(this, QStringLiteral("Cl&ose"), QStringLiteral("Dismiss converter"),
                              QStyle::SP_DialogCancelButton);
-    auto* buttons = new QHBoxLayout;
+    auto* buttonRow = new QWidget(this);
+    buttonRow->setFixedHeight(41);
+    auto* buttons = new QHBoxLayout(buttonRow);
     buttons->setContentsMargins(3, 3, 3, 3);
     buttons->addWidget(BitBtn_Now);
     buttons->addWidget(BitBtn_Copy);
@@ -296,7 +298,7 @@ TForm_Convert::TForm_Convert(QWidget* owner, const Services& services, const Con
     layout->setSpacing(0);
     layout->addWidget(Page_Convert);
     layout->addWidget(Panel2, 1);
-    layout->addLayout(buttons);
+    layout->addWidget(buttonRow);
     layout->addWidget(StatusBar1);
 
     timeValue_ = MakeValue(StepFloor, QTime(0, 0));

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimeEdit>
@@ -192,6 +193,22 @@ private slots:
                  qPrintable(QStringLiteral("dialog at %1,%2")
                                 .arg(dialog.frameGeometry().x())
                                 .arg(dialog.frameGeometry().y())));
+    }
+
+    // The button row between the result and the status bar: 41 pixels, buttons of 75 by 25.
+    void buttonRow() {
+        auto dialog = Open(Record(0, false));
+        const int top = dialog->Panel2->geometry().bottom() + 1;
+        QCOMPARE(dialog->StatusBar1->y() - top, 41);
+        int left = 0;
+        for (QPushButton* button :
+             {dialog->BitBtn_Now, dialog->BitBtn_Copy, dialog->BitBtn_Save, dialog->BitBtn_Exit}) {
+            const QRect at(button->mapTo(dialog.get(), QPoint(0, 0)), button->size());
+            QCOMPARE(at.size(), QSize(75, 25));
+            QVERIFY(at.top() >= top + 3 && at.bottom() < dialog->StatusBar1->y() - 3);
+            QVERIFY(at.left() >= left + 3);
+            left = at.right();
+        }
     }
 
     // Showing the dialog again within one opening leaves it as the user left it.

@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QSlider>
 #include <QTimer>
 #include <QtTest>
@@ -139,6 +140,22 @@ private slots:
         QVERIFY(!dialog.CheckBox_Machine->isChecked());
         QVERIFY(!dialog.CheckBox_Bug->isChecked());
         QCOMPARE(dialog.focusWidget(), dialog.TrackBar_TZ);
+    }
+
+    // Centred on the screen, wherever its owner stands.
+    void centredOnTheScreen() {
+        QWidget owner;
+        owner.setGeometry(0, 0, 400, 150);
+        owner.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&owner));
+        TForm_Set dialog(&owner, services);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const QPoint centre = dialog.screen()->availableGeometry().center();
+        // The window frame's few pixels aside.
+        const QPoint offset = dialog.frameGeometry().center() - centre;
+        QVERIFY2(offset.manhattanLength() <= 8,
+                 qPrintable(QStringLiteral("off by %1, %2").arg(offset.x()).arg(offset.y())));
     }
 
     // Opening the dialog: what the caller hands over, what the system says, what is shown

@@ -77,6 +77,9 @@ TForm_Set::TForm_Set(QWidget* owner, const Services& services)
     Panel3 = new QFrame(this);
     Panel3->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     Panel3->setAutoFillBackground(true);
+    QPalette window = Panel3->palette();
+    window.setColor(QPalette::Window, window.color(QPalette::Base));
+    Panel3->setPalette(window);
     TrackBar_TZ = new QSlider(Qt::Vertical, Panel3);
     TrackBar_TZ->setRange(-ZoneLimit, ZoneLimit);
     TrackBar_TZ->setValue(0);

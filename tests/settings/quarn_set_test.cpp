@@ -121,6 +121,10 @@ private slots:
         QCOMPARE(dialog.StaticText2->text(), QStringLiteral("GMT +12"));
         QCOMPARE(dialog.StaticText3->text(), QStringLiteral("0 (GMT, a.k.a. UTC)"));
         QCOMPARE(dialog.StaticText4->text(), QStringLiteral("GMT -12"));
+        // The track bar's panel in the system's window colour, not the dialog's face colour.
+        QVERIFY(dialog.Panel3->autoFillBackground());
+        QCOMPARE(dialog.Panel3->palette().color(dialog.Panel3->backgroundRole()),
+                 dialog.palette().color(QPalette::Base));
         QCOMPARE(dialog.TrackBar_TZ->orientation(), Qt::Vertical);
         QCOMPARE(dialog.TrackBar_TZ->minimum(), -12);
         QCOMPARE(dialog.TrackBar_TZ->maximum(), 12);

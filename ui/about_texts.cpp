@@ -370,23 +370,23 @@ THE WINDOW
   St. Tib's Day, 29 February of a leap year, belongs to no week and no season:
   on that day the date line names it alone.
 
-COMMANDS (toolbar from left to right; most are in the tray menu too)
-  Set ........ opens the settings: time zone and the two switches below.
-  Reset ...... after asking, puts the settings back to their defaults and ends
-               Quarn; the next start asks for the zone again.
-  Save ....... writes the date line and the time line to quarn.now and puts
-               both on the clipboard as well.
-  Copy ....... three buttons: the date, the time, or both lines.
-  Convert .... opens the converter: any time of day into Erisian time for a
-               zone of your choice, any date into its Discordian date. The
-               arrows step by a second or a day, Now returns to the present,
-               Copy and Save take the result (Save writes HH_MM_SS.sav or
-               YYYY-MM-DD.sav).
-  Fnord ...... this box.
-  Exit ....... ends Quarn, and so does Esc in the main window.
-  Every toolbar button names itself in a tooltip when the mouse rests on it.
-  A click on the tray icon brings the window back; minimizing the window
-  leaves only the tray icon where the desktop has a notification area.
+COMMANDS (toolbar from left to right, as their tooltips name them)
+  Set the Quarn ............. the settings: time zone and the two switches below.
+  Reset the Quarn ........... after asking, puts the settings back to their
+                              defaults and ends Quarn; the next start asks anew.
+  Save date and time to file  writes both lines to quarn.now and copies them.
+  Copy date, Copy time, Copy date and time: that line, or both, to the clipboard.
+  Convert date and time ..... the converter: a time of day into Erisian time for
+                              any zone, a date into its Discordian date; arrows
+                              step a second or a day, Now goes back to the
+                              present, Copy and Save take the result (*.sav).
+  Fnord ..................... this box.
+  Exit ...................... ends Quarn, and so does Esc in the main window.
+
+THE TRAY ICON
+  A click or a double click brings the window back; its menu (right button)
+  holds Restore, Copy Date, Copy Quarn, Copy Both, Save, Set, Convert and Exit.
+  Minimizing the window leaves only the tray icon (where the desktop has a tray).
 
 CHOOSING THE TIME ZONE BY HAND
   Erisian time is counted from UTC, so Quarn has to know how far your clock
@@ -407,9 +407,9 @@ WHY THE DISPLAY WAITS
   worse than none. So the display stays still until a zone has been set.
 
 FILES, all beside the program
-  quarn.cfg   the settings (28 bytes), written after the settings dialog
+  quarn.cfg   the settings (28 bytes), written by the settings dialog and Reset
   quarn.now   the last Save of the main window
-  *.sav       the converter's saved results
+  *.sav       the converter's results: HH_MM_SS.sav or YYYY-MM-DD.sav
   Install Quarn where you may write. When a file cannot be written, Quarn
   shows the system's reason and goes on; nothing is written at exit.
   Quarn takes no command-line arguments and no environment variables of its own.

@@ -122,6 +122,23 @@ void AboutTest::pages() {
     }
 }
 
+// The help names the commands as the main window shows them: toolbar buttons by their tooltips,
+// tray menu items by their captions; and the files as they are called beside the program.
+void AboutTest::helpNamesTheCommands() {
+    const QString help = Text(AboutHelp);
+    const QStringList names{
+        // toolbar tooltips
+        "Set the Quarn", "Reset the Quarn", "Save date and time to file", "Copy date", "Copy time",
+        "Copy date and time", "Convert date and time", "Fnord", "Exit",
+        // tray menu captions without their access keys
+        "Restore", "Copy Date", "Copy Quarn", "Copy Both", "Save", "Set", "Convert",
+        // files
+        "quarn.cfg", "quarn.now", ".sav"};
+    for (const QString& name : names) {
+        QVERIFY2(help.contains(name), qPrintable(name));
+    }
+}
+
 // The listing on the calendar page prints dates with the program's own tables.
 void AboutTest::listingUsesTheEngineTables() {
     const QString page = Text(AboutCalendar);

@@ -53,6 +53,7 @@ private slots:
     void disclaimerTable();
     void pages_data();
     void pages();
+    void helpNamesTheCommands();
     void listingUsesTheEngineTables();
     void listingPrintsTheEngineDates_data();
     void listingPrintsTheEngineDates();

@@ -453,6 +453,11 @@ private slots:
         QTest::newRow("zone from machine, query fails")
             << 3 << true << 0 << failed << QList<int>{ok} << "ok" << QStringList{LiesText} << false
             << 0 << 0 << "UTC 0" << true << false;
+        // Cancel there: the zone is read once more, stays unset and is saved so; the display
+        // goes on with it.
+        QTest::newRow("zone from machine, query fails, Cancel")
+            << 3 << true << 0 << failed << QList<int>{ok} << "cancel" << QStringList{LiesText}
+            << false << 127 << 1 << "UTC + 12" << true << false;
         // The saved machine zone +13 is out of range: the box, the settings re-read it, and
         // the first activation stops the display.
         QTest::newRow("zone from machine, system +13")

@@ -474,7 +474,10 @@ void TForm_Convert::keyPressEvent(QKeyEvent* event) {
 }
 
 bool TForm_Convert::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && FormKeyDown(static_cast<QKeyEvent*>(event))) {
+    // The calendar's drop-down is a window of its own; Esc there closes only the drop-down.
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == this &&
+        FormKeyDown(static_cast<QKeyEvent*>(event))) {
         return true;
     }
     return QDialog::eventFilter(watched, event);

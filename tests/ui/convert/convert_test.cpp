@@ -1,6 +1,8 @@
 // The converter on real widgets: results on the label, steps, pages, the settings copy, copy and
 // save. The clock is the test's own; the executable's folder is a temporary one.
 
+#include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDateEdit>
@@ -740,6 +742,29 @@ private slots:
         QTest::keyClick(target, Qt::Key_Escape);
         QVERIFY(!dialog->isVisible());
         QCOMPARE(dialog->result(), int(QDialog::Rejected));
+    }
+
+    // The calendar's drop-down is a window of its own: Esc there closes the drop-down only.
+    void escapeInTheCalendarDropDown() {
+        auto dialog = Open(Record(0, false));
+        ToCalendar(*dialog);
+        QDateEdit* picker = dialog->DateTimePicker_Date;
+        picker->setDate(QDate(2000, 1, 5));
+        QCalendarWidget* calendar = picker->calendarWidget();
+        QTest::mouseClick(picker, Qt::LeftButton, {},
+                          QPoint(picker->width() - 5, picker->height() / 2));
+        QTRY_VERIFY(calendar->isVisible());
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus != nullptr && calendar->isAncestorOf(focus));
+
+        QTest::keyClick(focus, Qt::Key_Escape);
+
+        QVERIFY(!calendar->isVisible());
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(picker->date(), QDate(2000, 1, 5));
+        // Back in the dialog, Esc closes it as ever.
+        QTest::keyClick(picker, Qt::Key_Escape);
+        QVERIFY(!dialog->isVisible());
     }
 };
 

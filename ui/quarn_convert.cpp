@@ -19,6 +19,7 @@
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimeEdit>
 #include <QToolButton>
@@ -172,6 +173,7 @@ TForm_Convert::TForm_Convert(QWidget* owner, const Services& services, const Con
     }
 
     Page_Convert = new QTabWidget(this);
+    Page_Convert->tabBar()->setAttribute(Qt::WA_Hover);  // hot-tracking tabs
 
     // Time page.
     Tab_Quarn = new QWidget;

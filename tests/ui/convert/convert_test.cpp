@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimeEdit>
@@ -195,6 +196,12 @@ private slots:
                  qPrintable(QStringLiteral("dialog at %1,%2")
                                 .arg(dialog.frameGeometry().x())
                                 .arg(dialog.frameGeometry().y())));
+    }
+
+    // The page tabs light up under the mouse.
+    void tabsHotTrack() {
+        auto dialog = Open(Record(0, false));
+        QVERIFY(dialog->Page_Convert->tabBar()->testAttribute(Qt::WA_Hover));
     }
 
     // The button row between the result and the status bar: 41 pixels, buttons of 75 by 25.

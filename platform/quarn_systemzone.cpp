@@ -20,10 +20,14 @@ QTimeZone ZoneFromTzVariable(QByteArray tz) {
     if (QTimeZone::isTimeZoneIdAvailable(tz)) {
         return QTimeZone(tz);
     }
-    // A path into the zone database names the zone under its id.
-    const qsizetype database = tz.indexOf("/zoneinfo/");
-    if (tz.startsWith('/') && database >= 0 && QFileInfo(QString::fromLocal8Bit(tz)).isFile()) {
-        const QByteArray id = tz.mid(database + qsizetype(sizeof("/zoneinfo/")) - 1);
+    // A path into the zone database names the zone under its id; a link such as
+    // /etc/localtime is followed there first.
+    const QByteArray file =
+        tz.startsWith('/') ? QFileInfo(QString::fromLocal8Bit(tz)).canonicalFilePath().toLocal8Bit()
+                           : QByteArray();
+    const qsizetype database = file.indexOf("/zoneinfo/");
+    if (database >= 0 && QFileInfo(QString::fromLocal8Bit(file)).isFile()) {
+        const QByteArray id = file.mid(database + qsizetype(sizeof("/zoneinfo/")) - 1);
         if (QTimeZone::isTimeZoneIdAvailable(id)) {
             return QTimeZone(id);
         }

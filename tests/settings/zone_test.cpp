@@ -164,5 +164,20 @@ INSTANTIATE_TEST_SUITE_P(
         SystemCase{"NotAZoneFile", "/etc/hostname", July, ZoneStatus::Failed, 0, 127}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// TZ naming a link into the zone database, as ":/etc/localtime" does on most systems.
+TEST(SystemZoneFile, LinkIntoTheDatabase) {
+    char folder[] = "/tmp/quarn-zone-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    const std::string link = std::string(folder) + "/localtime";
+    ASSERT_EQ(::symlink("/usr/share/zoneinfo/Asia/Tokyo", link.c_str()), 0);
+    for (const std::string& tz : {":" + link, link}) {
+        const ZoneAnswer answer = AnswerUnder(tz.c_str(), July);
+        EXPECT_EQ(answer.status, ZoneStatus::Neither) << tz;
+        EXPECT_EQ(answer.baseBiasMinutes, -540) << tz;
+    }
+    ::unlink(link.c_str());
+    ::rmdir(folder);
+}
+
 }  // namespace
 }  // namespace quarn

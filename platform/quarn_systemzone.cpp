@@ -11,13 +11,31 @@ namespace quarn {
 
 namespace {
 
+// Whether id names a file of the zone database where Qt looks for it. Qt's own list of ids
+// leaves out many good names (Etc/UTC, US/Eastern, Asia/Calcutta).
+bool InZoneDatabase(const QByteArray& id) {
+    if (id.isEmpty() || id.startsWith('/') || id.contains("..")) {
+        return false;
+    }
+    QStringList folders{QStringLiteral("/usr/share/zoneinfo"), QStringLiteral("/usr/lib/zoneinfo"),
+                        QStringLiteral("/usr/share/lib/zoneinfo")};
+    const QString tzdir = qEnvironmentVariable("TZDIR");
+    if (!tzdir.isEmpty()) {
+        folders.prepend(tzdir);
+    }
+    const QString name = QString::fromLocal8Bit(id);
+    return std::any_of(folders.begin(), folders.end(), [&name](const QString& folder) {
+        return QFileInfo(folder + QLatin1Char('/') + name).isFile();
+    });
+}
+
 // The zone the TZ variable names, or an invalid zone when it names none. Qt takes a name it
 // cannot find as a POSIX rule, so a bare unknown word ("Nowhere") would pass as UTC.
 QTimeZone ZoneFromTzVariable(QByteArray tz) {
     if (tz.startsWith(':')) {
         tz.remove(0, 1);
     }
-    if (QTimeZone::isTimeZoneIdAvailable(tz)) {
+    if (QTimeZone::isTimeZoneIdAvailable(tz) || InZoneDatabase(tz)) {
         return QTimeZone(tz);
     }
     // A path into the zone database names the zone under its id; a link such as
@@ -28,7 +46,7 @@ QTimeZone ZoneFromTzVariable(QByteArray tz) {
     const qsizetype database = file.indexOf("/zoneinfo/");
     if (database >= 0 && QFileInfo(QString::fromLocal8Bit(file)).isFile()) {
         const QByteArray id = file.mid(database + qsizetype(sizeof("/zoneinfo/")) - 1);
-        if (QTimeZone::isTimeZoneIdAvailable(id)) {
+        if (QTimeZone::isTimeZoneIdAvailable(id) || InZoneDatabase(id)) {
             return QTimeZone(id);
         }
         return {};

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <utility>
 
 #include "quarn_systemzone.h"
 #include "quarn_zone.h"
@@ -159,6 +160,10 @@ INSTANTIATE_TEST_SUITE_P(
         SystemCase{"PosixRule", "EST5EDT", January, ZoneStatus::Standard, 300, -5},
         SystemCase{"DatabasePath", "/usr/share/zoneinfo/Asia/Tokyo", July, ZoneStatus::Neither,
                    -540, 9},
+        // Names of the database that Qt's own list leaves out.
+        SystemCase{"EtcUtc", "Etc/UTC", July, ZoneStatus::Neither, 0, 0},
+        SystemCase{"BackwardName", "US/Eastern", January, ZoneStatus::Standard, 300, -5},
+        SystemCase{"OldName", "Asia/Calcutta", July, ZoneStatus::Neither, -330, 5},
         SystemCase{"UnknownName", "Mars/Olympus_Mons", July, ZoneStatus::Failed, 0, 127},
         SystemCase{"UnknownWord", "Nowhere", July, ZoneStatus::Failed, 0, 127},
         SystemCase{"NotAZoneFile", "/etc/hostname", July, ZoneStatus::Failed, 0, 127}),
@@ -169,13 +174,16 @@ TEST(SystemZoneFile, LinkIntoTheDatabase) {
     char folder[] = "/tmp/quarn-zone-XXXXXX";
     ASSERT_NE(::mkdtemp(folder), nullptr);
     const std::string link = std::string(folder) + "/localtime";
-    ASSERT_EQ(::symlink("/usr/share/zoneinfo/Asia/Tokyo", link.c_str()), 0);
-    for (const std::string& tz : {":" + link, link}) {
-        const ZoneAnswer answer = AnswerUnder(tz.c_str(), July);
-        EXPECT_EQ(answer.status, ZoneStatus::Neither) << tz;
-        EXPECT_EQ(answer.baseBiasMinutes, -540) << tz;
+    for (const auto& [target, bias] : {std::pair{"Asia/Tokyo", -540}, std::pair{"Etc/UTC", 0}}) {
+        const std::string file = std::string("/usr/share/zoneinfo/") + target;
+        ASSERT_EQ(::symlink(file.c_str(), link.c_str()), 0);
+        for (const std::string& tz : {":" + link, link}) {
+            const ZoneAnswer answer = AnswerUnder(tz.c_str(), July);
+            EXPECT_EQ(answer.status, ZoneStatus::Neither) << tz << " to " << target;
+            EXPECT_EQ(answer.baseBiasMinutes, bias) << tz << " to " << target;
+        }
+        ::unlink(link.c_str());
     }
-    ::unlink(link.c_str());
     ::rmdir(folder);
 }
 

@@ -75,15 +75,39 @@ ZoneAnswer QuerySystemZoneAt(std::int64_t epochSeconds) {
         return {0, ZoneStatus::Failed};
     }
     const QDateTime moment = QDateTime::fromSecsSinceEpoch(epochSeconds, QTimeZone::utc());
+    const QDateTime yearAgo = moment.addYears(-1);
+    const QDateTime yearAhead = moment.addYears(1);
+    const QTimeZone::OffsetData next = zone.nextTransition(moment);
+    const QTimeZone::OffsetData previous = zone.previousTransition(moment);
+    const bool changes = next.atUtc.isValid() && next.atUtc <= yearAhead;
+
     ZoneAnswer answer;
-    answer.baseBiasMinutes = -zone.standardTimeOffset(moment) / 60;
+    int standard = zone.standardTimeOffset(moment);
+    const int daylightNow = zone.daylightTimeOffset(moment);
+    // Daylight time puts the clocks forward, and the standard time is the other one. The zone
+    // database also knows a daylight time that puts them back (Europe/Dublin, whose legal
+    // standard time is its summer time); then the winter time counts as standard.
+    int backward = 0;
+    if (daylightNow < 0) {
+        backward = daylightNow;
+    } else if (changes && next.daylightTimeOffset < 0) {
+        backward = next.daylightTimeOffset;
+    } else if (previous.atUtc.isValid() && previous.atUtc >= yearAgo &&
+               previous.daylightTimeOffset < 0) {
+        backward = previous.daylightTimeOffset;
+    }
+    if (backward < 0) {
+        standard += backward;
+        answer.baseBiasMinutes = -standard / 60;
+        answer.status = daylightNow < 0 ? ZoneStatus::Standard : ZoneStatus::Daylight;
+        return answer;
+    }
+    answer.baseBiasMinutes = -standard / 60;
     if (zone.isDaylightTime(moment)) {
         answer.status = ZoneStatus::Daylight;
     } else {
         // A change of clocks within the coming year makes this standard time; a zone
         // without one keeps the same time all year.
-        const QTimeZone::OffsetData next = zone.nextTransition(moment);
-        const bool changes = next.atUtc.isValid() && next.atUtc <= moment.addYears(1);
         answer.status = changes ? ZoneStatus::Standard : ZoneStatus::Neither;
     }
     return answer;

@@ -156,6 +156,11 @@ INSTANTIATE_TEST_SUITE_P(
         SystemCase{"Utc", "UTC", July, ZoneStatus::Neither, 0, 0},
         SystemCase{"Kiritimati", "Pacific/Kiritimati", July, ZoneStatus::Neither, -840, 14},
         SystemCase{"SydneyJanuary", "Australia/Sydney", January, ZoneStatus::Daylight, -600, 10},
+        // The database gives Dublin a daylight time that puts the clocks back in winter;
+        // its standard time is still GMT, as it is for London.
+        SystemCase{"DublinJanuary", "Europe/Dublin", January, ZoneStatus::Standard, 0, 0},
+        SystemCase{"DublinJuly", "Europe/Dublin", July, ZoneStatus::Daylight, 0, 0},
+        SystemCase{"LondonJuly", "Europe/London", July, ZoneStatus::Daylight, 0, 0},
         SystemCase{"ColonPrefix", ":Europe/Paris", July, ZoneStatus::Daylight, -60, 1},
         SystemCase{"PosixRule", "EST5EDT", January, ZoneStatus::Standard, 300, -5},
         SystemCase{"DatabasePath", "/usr/share/zoneinfo/Asia/Tokyo", July, ZoneStatus::Neither,

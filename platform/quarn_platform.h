@@ -78,6 +78,8 @@ struct Services {
     ZoneQuery zoneQuery;
     std::string executablePath;
     SoundPlayer* sound = nullptr;
+    // Off in tests, which tick the main window's timer by hand.
+    bool timersRun = true;
     QString soundResource = QStringLiteral(":/sound/ERIS.wav");
 };
 

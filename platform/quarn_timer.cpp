@@ -2,14 +2,17 @@
 
 namespace quarn {
 
-Timer::Timer(MessageService& messages, QWidget* owner, int intervalMs)
-    : QObject(owner), messages_(messages), owner_(owner) {
+Timer::Timer(MessageService& messages, QWidget* owner, int intervalMs, bool runs)
+    : QObject(owner), messages_(messages), owner_(owner), runs_(runs) {
     timer_.setInterval(intervalMs);
     connect(&timer_, &QTimer::timeout, this, &Timer::Tick);
 }
 
 void Timer::SetEnabled(bool enabled) {
-    if (enabled == timer_.isActive())
+    if (enabled == enabled_)
+        return;
+    enabled_ = enabled;
+    if (!runs_)
         return;
     if (enabled)
         timer_.start();

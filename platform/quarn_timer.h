@@ -14,10 +14,11 @@ namespace quarn {
 class Timer : public QObject {
     Q_OBJECT
 public:
-    Timer(MessageService& messages, QWidget* owner, int intervalMs);
+    // A timer that does not run by itself is ticked by hand (tests); it keeps its state alike.
+    Timer(MessageService& messages, QWidget* owner, int intervalMs, bool runs = true);
 
     void SetEnabled(bool enabled);
-    bool Enabled() const { return timer_.isActive(); }
+    bool Enabled() const { return enabled_; }
     void SetInterval(int intervalMs);
     int Interval() const { return timer_.interval(); }
 
@@ -30,6 +31,8 @@ private:
     MessageService& messages_;
     QWidget* owner_;
     QTimer timer_;
+    bool runs_ = true;
+    bool enabled_ = false;
     // While a tick's own error box is open, further ticks are skipped rather than stacking a
     // new box every second.
     bool ticking_ = false;

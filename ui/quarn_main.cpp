@@ -234,7 +234,7 @@ void TForm_Quarn::BuildControls() {
     BuildToolBar();
     BuildTrayMenu();
 
-    Timer1 = new Timer(*services_.messages, this, TimerInterval);
+    Timer1 = new Timer(*services_.messages, this, TimerInterval, services_.timersRun);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->OnTimer = [this] { Timer1Timer(); };
     Timer1->SetEnabled(true);

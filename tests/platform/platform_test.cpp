@@ -327,6 +327,28 @@ private slots:
         QCOMPARE(others.count(), 0);
     }
 
+    // A running timer ticks by itself, again and again; one ticked by hand only keeps its state.
+    void timerRunsByItself() {
+        test::ScriptedMessages messages;
+        QWidget owner;
+        int ticks = 0;
+        Timer running(messages, &owner, 1);
+        running.OnTimer = [&] { ++ticks; };
+        running.SetEnabled(true);
+        QVERIFY(running.Enabled());
+        QTRY_VERIFY(ticks >= 2);
+        running.SetEnabled(false);
+        QVERIFY(!running.Enabled());
+
+        int handTicks = 0;
+        Timer byHand(messages, &owner, 1, false);
+        byHand.OnTimer = [&] { ++handTicks; };
+        byHand.SetEnabled(true);
+        QVERIFY(byHand.Enabled());
+        byHand.Tick();
+        QCOMPARE(handTicks, 1);
+    }
+
     // An error in a tick reaches the error box and the timer keeps running; ticks that come
     // while that box is open do not stack more boxes.
     void tickErrorKeepsTimer() {

@@ -93,6 +93,7 @@ struct Rig {
         services.zoneQuery = [this] { return zone; };
         services.executablePath = exe;
         services.sound = &sound;
+        services.timersRun = false;
     }
 
     QString Path(const QString& name) const { return dir.path() + QLatin1Char('/') + name; }

@@ -2,8 +2,11 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QWidget>
 #include <cstring>
 #include <system_error>
 
@@ -111,6 +114,13 @@ void ShowErrorBox(MessageService& messages, QWidget* parent, const std::exceptio
     request.buttons = {MsgAnswer::Ok};
     request.defaultButton = MsgAnswer::Ok;
     messages.Show(parent, request);
+}
+
+void CentreOnScreen(QWidget* window) {
+    const QWidget* owner = window->parentWidget();
+    const QScreen* screen = owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen();
+    if (screen != nullptr)
+        window->move(screen->availableGeometry().center() - window->rect().center());
 }
 
 std::string ExecutablePath() {

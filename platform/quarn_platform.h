@@ -69,6 +69,10 @@ std::unique_ptr<SoundPlayer> MakeSystemSoundPlayer();
 // The system's zone: standard-time offset and whether daylight time is in force now.
 ZoneAnswer QuerySystemZone();
 
+// Moves a window to the middle of its owner's screen (or the primary screen), rather than over
+// its owner as Qt places a dialog.
+void CentreOnScreen(QWidget* window);
+
 // Full path of the running executable.
 std::string ExecutablePath();
 

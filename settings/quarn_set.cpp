@@ -2,12 +2,10 @@
 
 #include <QCheckBox>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QSlider>
 #include <QStatusBar>
 #include <QVBoxLayout>
@@ -54,10 +52,7 @@ TForm_Set::TForm_Set(QWidget* owner, const Services& services)
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::WindowStaysOnTopHint);
     setFixedSize(216, 462);
-    // On the screen's centre, not over the main window as a dialog would stand by itself.
-    if (const QScreen* screen =
-            owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    CentreOnScreen(this);
 
     const QColor navy(0x00, 0x00, 0x80);
     const QColor red(0xFF, 0x00, 0x00);

@@ -7,7 +7,6 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -16,7 +15,6 @@
 #include <QPen>
 #include <QPixmap>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTabBar>
@@ -234,12 +232,7 @@ TForm_About::TForm_About(QWidget* owner, const Services& services,
     layout->addWidget(StatusBar1);
 
     resize(387, 377);
-    // Centred on the screen rather than over the main window.
-    if (const QScreen* screen =
-            owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(width() / 2, height() / 2));
-    }
+    CentreOnScreen(this);
 
     // Running from creation; the activation sets its real interval.
     Timer1 = new QTimer(this);

@@ -8,13 +8,11 @@
 #include <QFontDatabase>
 #include <QFrame>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
-#include <QScreen>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -161,11 +159,7 @@ TForm_Convert::TForm_Convert(QWidget* owner, const Services& services, const Con
     : QDialog(owner), services_(services), settings_(settings) {
     setWindowTitle(QStringLiteral("Quarn: convert"));
     resize(353, 249);
-    // Centred on the screen rather than over the main window.
-    if (const QScreen* screen =
-            owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen()) {
-        move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
-    }
+    CentreOnScreen(this);
     {
         QFont sans = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
         sans.setStyleHint(QFont::SansSerif);

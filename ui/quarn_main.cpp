@@ -9,7 +9,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
@@ -154,8 +153,7 @@ void TForm_Quarn::BuildControls() {
     setFont(FaceFont(SansFaces, 11, false));
     // 410 by 175 outside, with the usual frame and caption.
     resize(402, 148);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - QPoint(205, 88));
+    CentreOnScreen(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

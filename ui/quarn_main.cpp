@@ -165,6 +165,8 @@ void TForm_Quarn::BuildControls() {
     ToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     ToolBar->setMovable(false);
     ToolBar->setFloatable(false);
+    // The style's frame and item margins would make it 31 pixels; flat, it fits its buttons.
+    ToolBar->setStyleSheet(QStringLiteral("QToolBar { border: 0px; padding: 0px; spacing: 0px; }"));
     layout->addWidget(ToolBar);
 
     Panel_Back = new QFrame(this);

@@ -1177,6 +1177,9 @@ private slots:
         QVERIFY(rig.Show());
         QCOMPARE(rig.form->Splitter1->handleWidth(), 3);
         QCOMPARE(rig.form->Panel_Quarn->height(), 48);
+        // The toolbar fits its buttons, no frame around them.
+        QVERIFY(rig.form->ToolBar->height() <= 24);
+        QCOMPARE(rig.form->ToolBar->height(), rig.form->ToolButton1->height());
         QVERIFY(rig.form->Label_Date->wordWrap());
         QVERIFY(rig.form->Label_Quarn->wordWrap());
         QCOMPARE(rig.form->Label_Date->alignment(), Qt::Alignment(Qt::AlignCenter));

@@ -3,9 +3,9 @@
 #include <QApplication>
 #include <memory>
 
-#include "quarn_app.h"
-#include "quarn_main.h"
-#include "quarn_platform.h"
+#include "platform/quarn_app.h"
+#include "platform/quarn_platform.h"
+#include "ui/quarn_main.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);

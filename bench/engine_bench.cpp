@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "quarn_clock.h"
-#include "quarn_date.h"
-#include "quarn_quarn.h"
+#include "engine/quarn_clock.h"
+#include "engine/quarn_date.h"
+#include "engine/quarn_quarn.h"
 
 namespace quarn {
 namespace {

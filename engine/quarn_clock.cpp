@@ -1,4 +1,4 @@
-#include "quarn_clock.h"
+#include "engine/quarn_clock.h"
 
 #include <time.h>
 

@@ -1,4 +1,4 @@
-#include "quarn_date.h"
+#include "engine/quarn_date.h"
 
 #include <cstddef>
 

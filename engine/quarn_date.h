@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "quarn_clock.h"
+#include "engine/quarn_clock.h"
 
 namespace quarn {
 

@@ -1,9 +1,9 @@
-#include "quarn_quarn.h"
+#include "engine/quarn_quarn.h"
 
 #include <charconv>
 
-#include "quarn_date.h"
-#include "quarn_quarn_detail.h"
+#include "engine/quarn_date.h"
+#include "engine/quarn_quarn_detail.h"
 
 namespace quarn {
 

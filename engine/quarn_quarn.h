@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "quarn_text.h"
+#include "engine/quarn_text.h"
 
 namespace quarn {
 

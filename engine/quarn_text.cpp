@@ -1,4 +1,4 @@
-#include "quarn_text.h"
+#include "engine/quarn_text.h"
 
 #include <array>
 #include <cstdint>

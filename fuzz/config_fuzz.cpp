@@ -7,7 +7,7 @@
 #include <cstring>
 #include <span>
 
-#include "config.h"
+#include "settings/config.h"
 
 namespace {
 

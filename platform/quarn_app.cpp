@@ -1,4 +1,4 @@
-#include "quarn_app.h"
+#include "platform/quarn_app.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "quarn_platform.h"
+#include "platform/quarn_platform.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

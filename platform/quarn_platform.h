@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "quarn_zone.h"
+#include "settings/quarn_zone.h"
 
 class QWidget;
 

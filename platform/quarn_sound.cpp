@@ -15,8 +15,8 @@
 #include <thread>
 #include <utility>
 
-#include "quarn_platform.h"
-#include "quarn_wave.h"
+#include "platform/quarn_platform.h"
+#include "platform/quarn_wave.h"
 
 namespace quarn {
 

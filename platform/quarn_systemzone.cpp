@@ -1,11 +1,11 @@
-#include "quarn_systemzone.h"
+#include "platform/quarn_systemzone.h"
 
 #include <QDateTime>
 #include <QFileInfo>
 #include <QTimeZone>
 #include <algorithm>
 
-#include "quarn_platform.h"
+#include "platform/quarn_platform.h"
 
 namespace quarn {
 

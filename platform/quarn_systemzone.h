@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "quarn_zone.h"
+#include "settings/quarn_zone.h"
 
 namespace quarn {
 

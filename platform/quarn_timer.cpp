@@ -1,4 +1,4 @@
-#include "quarn_timer.h"
+#include "platform/quarn_timer.h"
 
 namespace quarn {
 

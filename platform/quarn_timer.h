@@ -7,7 +7,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "quarn_platform.h"
+#include "platform/quarn_platform.h"
 
 namespace quarn {
 

@@ -1,4 +1,4 @@
-#include "quarn_tray.h"
+#include "platform/quarn_tray.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "quarn_wave.h"
+#include "platform/quarn_wave.h"
 
 #include <algorithm>
 #include <cstring>

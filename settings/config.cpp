@@ -1,4 +1,4 @@
-#include "config.h"
+#include "settings/config.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <memory>
 #include <system_error>
 
-#include "posix_file.h"
+#include "settings/posix_file.h"
 
 namespace quarn {
 

@@ -1,4 +1,4 @@
-#include "posix_file.h"
+#include "settings/posix_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>

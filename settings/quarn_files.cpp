@@ -1,8 +1,8 @@
-#include "quarn_files.h"
+#include "settings/quarn_files.h"
 
 #include <fcntl.h>
 
-#include "posix_file.h"
+#include "settings/posix_file.h"
 
 namespace quarn {
 

@@ -1,4 +1,4 @@
-#include "quarn_zone.h"
+#include "settings/quarn_zone.h"
 
 #include <cstdlib>
 

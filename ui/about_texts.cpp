@@ -1,6 +1,6 @@
 // The about box's texts. Every page is one text, a line per memo line.
 
-#include "about_texts.h"
+#include "ui/about_texts.h"
 
 namespace quarn {
 

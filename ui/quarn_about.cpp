@@ -1,4 +1,4 @@
-#include "quarn_about.h"
+#include "ui/quarn_about.h"
 
 #include <QColor>
 #include <QCursor>
@@ -28,7 +28,7 @@
 #include <string_view>
 #include <utility>
 
-#include "about_texts.h"
+#include "ui/about_texts.h"
 
 namespace quarn {
 

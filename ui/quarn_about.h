@@ -6,7 +6,7 @@
 #include <memory>
 #include <random>
 
-#include "quarn_platform.h"
+#include "platform/quarn_platform.h"
 
 class QFrame;
 class QKeyEvent;

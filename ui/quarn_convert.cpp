@@ -1,4 +1,4 @@
-#include "quarn_convert.h"
+#include "ui/quarn_convert.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -28,11 +28,11 @@
 #include <string>
 #include <utility>
 
-#include "quarn_clock.h"
-#include "quarn_date.h"
-#include "quarn_files.h"
-#include "quarn_quarn.h"
-#include "quarn_text.h"
+#include "engine/quarn_clock.h"
+#include "engine/quarn_date.h"
+#include "engine/quarn_quarn.h"
+#include "engine/quarn_text.h"
+#include "settings/quarn_files.h"
 
 namespace quarn {
 

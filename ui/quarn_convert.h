@@ -6,8 +6,8 @@
 #include <QWidget>
 #include <array>
 
-#include "config.h"
-#include "quarn_platform.h"
+#include "platform/quarn_platform.h"
+#include "settings/config.h"
 
 class QCheckBox;
 class QDateEdit;

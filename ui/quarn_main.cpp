@@ -1,4 +1,4 @@
-#include "quarn_main.h"
+#include "ui/quarn_main.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -19,14 +19,14 @@
 #include <string>
 #include <utility>
 
-#include "quarn_about.h"
-#include "quarn_convert.h"
-#include "quarn_date.h"
-#include "quarn_files.h"
-#include "quarn_quarn.h"
-#include "quarn_set.h"
-#include "quarn_text.h"
-#include "quarn_zone.h"
+#include "engine/quarn_date.h"
+#include "engine/quarn_quarn.h"
+#include "engine/quarn_text.h"
+#include "settings/quarn_files.h"
+#include "settings/quarn_zone.h"
+#include "ui/quarn_about.h"
+#include "ui/quarn_convert.h"
+#include "ui/quarn_set.h"
 
 namespace quarn {
 

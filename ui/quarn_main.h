@@ -9,11 +9,11 @@
 #include <cstdint>
 #include <string_view>
 
-#include "config.h"
-#include "quarn_app.h"
-#include "quarn_platform.h"
-#include "quarn_timer.h"
-#include "quarn_tray.h"
+#include "platform/quarn_app.h"
+#include "platform/quarn_platform.h"
+#include "platform/quarn_timer.h"
+#include "platform/quarn_tray.h"
+#include "settings/config.h"
 
 class QFrame;
 class QKeyEvent;

@@ -9,9 +9,9 @@
 #include <memory>
 #include <new>
 
-#include "quarn_date.h"
-#include "quarn_quarn.h"
-#include "test_clock.h"
+#include "engine/quarn_date.h"
+#include "engine/quarn_quarn.h"
+#include "tests/support/test_clock.h"
 
 namespace {
 std::atomic<long> allocations{0};

@@ -4,8 +4,8 @@
 #include <set>
 #include <string>
 
-#include "quarn_date.h"
-#include "test_clock.h"
+#include "engine/quarn_date.h"
+#include "tests/support/test_clock.h"
 
 namespace quarn {
 namespace {

@@ -5,10 +5,10 @@
 #include <string>
 #include <utility>
 
-#include "quarn_date.h"
-#include "quarn_quarn.h"
-#include "quarn_quarn_detail.h"
-#include "test_clock.h"
+#include "engine/quarn_date.h"
+#include "engine/quarn_quarn.h"
+#include "engine/quarn_quarn_detail.h"
+#include "tests/support/test_clock.h"
 
 namespace quarn {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "quarn_date.h"
-#include "quarn_text.h"
+#include "engine/quarn_date.h"
+#include "engine/quarn_text.h"
 
 namespace quarn {
 namespace {

@@ -14,11 +14,11 @@
 #include <functional>
 #include <system_error>
 
-#include "quarn_app.h"
-#include "quarn_platform.h"
-#include "quarn_timer.h"
-#include "quarn_tray.h"
-#include "scripted_messages.h"
+#include "platform/quarn_app.h"
+#include "platform/quarn_platform.h"
+#include "platform/quarn_timer.h"
+#include "platform/quarn_tray.h"
+#include "tests/support/scripted_messages.h"
 
 using namespace quarn;
 

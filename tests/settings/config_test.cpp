@@ -17,7 +17,7 @@
 #include <system_error>
 #include <vector>
 
-#include "config.h"
+#include "settings/config.h"
 
 namespace quarn {
 namespace {

@@ -11,8 +11,8 @@
 #include <string>
 #include <utility>
 
-#include "quarn_systemzone.h"
-#include "quarn_zone.h"
+#include "platform/quarn_systemzone.h"
+#include "settings/quarn_zone.h"
 
 namespace quarn {
 namespace {

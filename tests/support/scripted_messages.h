@@ -12,7 +12,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "quarn_platform.h"
+#include "platform/quarn_platform.h"
 
 namespace quarn::test {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "quarn_clock.h"
+#include "engine/quarn_clock.h"
 
 namespace quarn::test {
 

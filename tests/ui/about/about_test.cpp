@@ -1,7 +1,7 @@
 // The about box on real widgets: pages, small print, its timer across ticks and openings, the
 // chime, and the ways to close it.
 
-#include "about_test.h"
+#include "tests/ui/about/about_test.h"
 
 #include <QDate>
 #include <QFile>
@@ -23,8 +23,8 @@
 #include <cstdint>
 #include <string>
 
-#include "about_texts.h"
-#include "quarn_date.h"
+#include "engine/quarn_date.h"
+#include "ui/about_texts.h"
 
 namespace quarn::test {
 

@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "quarn_about.h"
-#include "quarn_platform.h"
-#include "scripted_messages.h"
+#include "platform/quarn_platform.h"
+#include "tests/support/scripted_messages.h"
+#include "ui/quarn_about.h"
 
 namespace quarn::test {
 

@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <QTest>
 
-#include "about_test.h"
-#include "wave_test.h"
+#include "tests/ui/about/about_test.h"
+#include "tests/ui/about/wave_test.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

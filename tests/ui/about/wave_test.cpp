@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "quarn_platform.h"
-#include "quarn_wave.h"
-#include "wave_test.h"
+#include "platform/quarn_platform.h"
+#include "platform/quarn_wave.h"
+#include "tests/ui/about/wave_test.h"
 
 namespace quarn::test {
 

@@ -26,12 +26,12 @@
 #include <cstring>
 #include <memory>
 
-#include "config.h"
-#include "quarn_clock.h"
-#include "quarn_convert.h"
-#include "quarn_date.h"
-#include "scripted_messages.h"
-#include "test_clock.h"
+#include "engine/quarn_clock.h"
+#include "engine/quarn_date.h"
+#include "settings/config.h"
+#include "tests/support/scripted_messages.h"
+#include "tests/support/test_clock.h"
+#include "ui/quarn_convert.h"
 
 using quarn::ConfigRecord;
 using quarn::MsgAnswer;

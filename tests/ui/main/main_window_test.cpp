@@ -25,15 +25,15 @@
 #include <string>
 #include <system_error>
 
-#include "config.h"
-#include "quarn_about.h"
-#include "quarn_app.h"
-#include "quarn_convert.h"
-#include "quarn_main.h"
-#include "quarn_set.h"
-#include "quarn_zone.h"
-#include "scripted_messages.h"
-#include "test_clock.h"
+#include "platform/quarn_app.h"
+#include "settings/config.h"
+#include "settings/quarn_zone.h"
+#include "tests/support/scripted_messages.h"
+#include "tests/support/test_clock.h"
+#include "ui/quarn_about.h"
+#include "ui/quarn_convert.h"
+#include "ui/quarn_main.h"
+#include "ui/quarn_set.h"
 
 using namespace quarn;
 using quarn::test::ScopedTestClock;

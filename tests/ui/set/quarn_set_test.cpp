@@ -15,8 +15,8 @@
 #include <deque>
 #include <functional>
 
-#include "quarn_set.h"
-#include "scripted_messages.h"
+#include "tests/support/scripted_messages.h"
+#include "ui/quarn_set.h"
 
 using namespace quarn;
 using quarn::test::ScriptedMessages;

@@ -1,4 +1,4 @@
-#include "quarn_set.h"
+#include "ui/quarn_set.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 #include <utility>
 
-#include "quarn_zone.h"
+#include "settings/quarn_zone.h"
 
 namespace quarn {
 

@@ -4,8 +4,8 @@
 #include <QDialog>
 #include <cstdint>
 
-#include "config.h"
-#include "quarn_platform.h"
+#include "platform/quarn_platform.h"
+#include "settings/config.h"
 
 class QCheckBox;
 class QFrame;

@@ -45,16 +45,13 @@ void WriteInPlace(const std::string& name, const ConfigFileBytes& bytes) {
 // leaves a truncated file behind. Returns false when no temporary file can be made there.
 bool ReplaceByRename(const std::string& target, const struct stat* old,
                      const ConfigFileBytes& bytes) {
-    const std::size_t slash = target.rfind('/');
-    const std::string folder =
-        slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    const auto [folder, base] = SplitPath(target);
 
     std::unique_ptr<posix::File> file;
     std::string temp;
     for (int attempt = 0; !file; ++attempt) {
-        temp = folder + "." + base + "." + std::to_string(::getpid()) + "-" +
-               std::to_string(attempt) + ".tmp";
+        temp = std::string(folder).append(".").append(base).append(".") +
+               std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".tmp";
         try {
             file =
                 std::make_unique<posix::File>(temp, O_WRONLY | O_CREAT | O_EXCL, "Cannot create");
@@ -123,27 +120,6 @@ ConfigFileBytes EncodeConfigFile(const ConfigRecord& record) {
     const RecordBytes recordBytes = EncodeRecord(record);
     std::copy(recordBytes.begin(), recordBytes.end(), bytes.begin() + 1 + HeaderLength);
     return bytes;
-}
-
-std::string FileBesideExecutable(std::string_view executablePath, std::string_view extension) {
-    const std::size_t slash = executablePath.rfind('/');
-    const std::size_t nameStart = slash == std::string_view::npos ? 0 : slash + 1;
-    std::string name(executablePath.substr(nameStart));
-    const std::size_t dot = name.rfind('.');
-    if (dot != std::string::npos) {
-        name.erase(dot);
-    }
-    if (!extension.empty() && extension.front() != '.') {
-        name += '.';
-    }
-    name += extension;
-    // Only the file name: the folders must stay as they are on a case-sensitive file system.
-    for (char& c : name) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return std::string(executablePath.substr(0, nameStart)) + name;
 }
 
 void SetDefaults(ConfigRecord& record) {

@@ -1,5 +1,5 @@
 #pragma once
-// The settings record and its 28-byte file beside the executable.
+// The settings record and its 28-byte file, quarn.cfg (named in settings/quarn_files.h).
 
 #include <array>
 #include <cstdint>
@@ -7,6 +7,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "settings/quarn_files.h"
 
 namespace quarn {
 
@@ -36,10 +38,6 @@ ConfigRecord DecodeRecord(const RecordBytes& bytes);
 constexpr bool IsValidZone(int zone) {
     return zone >= -12 && zone <= 12;
 }
-
-// The executable's folder as it is, the file name with its extension replaced (or appended)
-// and lower-cased (ASCII only). Loading and saving name this same file.
-std::string FileBesideExecutable(std::string_view executablePath, std::string_view extension);
 
 // The message of RestoreConfig, shown before the defaults are written.
 inline constexpr std::string_view RestoreMessage =

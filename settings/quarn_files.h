@@ -1,5 +1,7 @@
 #pragma once
-// Small text files beside the executable: lines ending in CR LF, every step checked.
+// Quarn's files and where they live. Every file Quarn writes (quarn.cfg, quarn.now, the
+// converter's *.sav) is named here, so the folder is decided in one place.
+// Small text files: lines ending in CR LF, every step checked.
 
 #include <initializer_list>
 #include <string>
@@ -7,11 +9,29 @@
 
 namespace quarn {
 
-// Creates or truncates path and writes each line followed by CR LF. The first failing step
-// raises std::system_error with errno; a file created before the failure may stay behind.
-void WriteTextLines(const std::string& path, std::initializer_list<std::string_view> lines);
+// A path cut at its last '/': the folder keeps that slash (empty when there is none).
+struct PathParts {
+    std::string_view folder;
+    std::string_view name;
+};
+PathParts SplitPath(std::string_view path);
 
 // The file name without its folder.
 std::string_view FileNameOf(std::string_view path);
+
+// The folder Quarn's files are written to, with its trailing '/' (empty for the current
+// folder): the executable's folder as it is.
+std::string QuarnFolder(std::string_view executablePath);
+
+// fileName (no folder) in that folder; the converter's results are named so.
+std::string QuarnFile(std::string_view executablePath, std::string_view fileName);
+
+// The executable's file name with its extension replaced (or appended) and lower-cased
+// (ASCII only), in that folder: quarn.cfg and quarn.now. Loading and saving name this same file.
+std::string FileBesideExecutable(std::string_view executablePath, std::string_view extension);
+
+// Creates or truncates path and writes each line followed by CR LF. The first failing step
+// raises std::system_error with errno; a file created before the failure may stay behind.
+void WriteTextLines(const std::string& path, std::initializer_list<std::string_view> lines);
 
 }  // namespace quarn

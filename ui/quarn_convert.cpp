@@ -557,10 +557,8 @@ void TForm_Convert::SaveResult() {
     }
     name.append(".sav");
 
-    const std::string& exe = services_.executablePath;
-    const std::string folder = exe.substr(0, exe.find_last_of('/') + 1);
     const std::string text = Label1->text().toStdString();
-    WriteTextLines(folder + name, {text});
+    WriteTextLines(QuarnFile(services_.executablePath, name), {text});
     StatusPanels[1]->setText(QStringLiteral("Saved to: ") + QString::fromStdString(name));
 }
 

@@ -316,6 +316,36 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"/x/Ärger", ".cfg", "/x/Ärger.cfg"},
                       NameCase{"Quarn", ".cfg", "quarn.cfg"}));
 
+struct SplitCase {
+    const char* path;
+    const char* folder;
+    const char* name;
+};
+
+void PrintTo(const SplitCase& c, std::ostream* os) {
+    *os << c.path;
+}
+
+class PathSplit : public ::testing::TestWithParam<SplitCase> {};
+
+// The converter's results go to the folder quarn.cfg is in, under their own names.
+TEST_P(PathSplit, FolderKeepsItsSlash) {
+    const PathParts parts = SplitPath(GetParam().path);
+    EXPECT_EQ(parts.folder, GetParam().folder);
+    EXPECT_EQ(parts.name, GetParam().name);
+    EXPECT_EQ(FileNameOf(GetParam().path), GetParam().name);
+    EXPECT_EQ(QuarnFolder(GetParam().path), GetParam().folder);
+    EXPECT_EQ(QuarnFile(GetParam().path, "09_05_03.sav"),
+              std::string(GetParam().folder) + "09_05_03.sav");
+}
+
+INSTANTIATE_TEST_SUITE_P(Config, PathSplit,
+                         ::testing::Values(SplitCase{"/opt/Clocks/Quarn", "/opt/Clocks/", "Quarn"},
+                                           SplitCase{"/quarn", "/", "quarn"},
+                                           SplitCase{"Quarn", "", "Quarn"},
+                                           SplitCase{"bin/", "bin/", ""},
+                                           SplitCase{"/v1.2/Q.EXE", "/v1.2/", "Q.EXE"}));
+
 TEST_F(ConfigFileTest, FolderWithCapitalsKeepsItsName) {
     const fs::path capitals = folder.Path() / "Clocks";
     fs::create_directory(capitals);

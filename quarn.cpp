@@ -4,10 +4,21 @@
 #include <memory>
 
 #include "platform/quarn_app.h"
+#include "platform/quarn_cmdline.h"
 #include "platform/quarn_platform.h"
 #include "ui/quarn_main.h"
 
-int main(int argc, char* argv[]) {
+namespace {
+
+QStringList Arguments(int argc, char* argv[]) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+int RunWindow(int argc, char* argv[], bool minimized) {
+    static_cast<void>(minimized);
     QApplication app(argc, argv);
     // The desktop matches the window to quarn.desktop and its icon by these names.
     QApplication::setApplicationName(QStringLiteral("quarn"));
@@ -27,4 +38,14 @@ int main(int argc, char* argv[]) {
     quarn::TForm_Quarn window(services, application);
     window.show();
     return QApplication::exec();
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    // Read before any application object exists: printing and bad input never reach a display.
+    const quarn::CommandLine command = quarn::ParseCommandLine(Arguments(argc, argv));
+    if (command.action != quarn::CommandLine::Action::Start)
+        return quarn::RunCommandLine(command);
+    return RunWindow(argc, argv, command.minimized);
 }

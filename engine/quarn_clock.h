@@ -5,7 +5,7 @@
 
 namespace quarn {
 
-// The fields of the platform's local-time structure, each 16-bit unsigned.
+// A local date and time as the clock gives it; each field 16-bit unsigned.
 struct Moment {
     std::uint16_t year = 0;
     std::uint16_t month = 0;      // 1..12

@@ -6,7 +6,7 @@ namespace quarn {
 
 Moment SuppliedMoment;
 
-// Greetings are kept character for character, garbled day-50 texts included.
+// The greetings are Quarn's own texts, each exactly as shown, day-50 wordplay included.
 const std::array<SeasonRow, 5> SeasonTable = {{
     {"Chaos", "Apostle Hung Mung", "Today is MungDay, for HungMung, inventor of the Sacred Chao!",
      "Chaoflux is today... Escalate! Promulgate! Percolate!"},

@@ -14,7 +14,7 @@ public:
     constexpr BoundedText() = default;
     constexpr explicit BoundedText(std::string_view text) { Append(text); }
 
-    // Characters beyond the limit are dropped, as the fixed-size fields of the original did.
+    // Characters beyond the limit are dropped: every field has a fixed size.
     constexpr BoundedText& Append(std::string_view text) {
         const std::size_t room = Limit - size_;
         const std::size_t n = std::min(room, text.size());

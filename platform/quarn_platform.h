@@ -1,5 +1,5 @@
 #pragma once
-// Our stand-in for the Windows toolkit: message boxes, the standard error box, sound,
+// Quarn's platform services: message boxes, the standard error box, sound,
 // the system's zone and the executable's path, passed to the windows as one Services value.
 
 #include <QByteArray>

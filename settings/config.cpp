@@ -34,7 +34,7 @@ bool HeaderMatches(std::uint8_t length, const std::uint8_t* chars, std::size_t a
 }
 
 // Writes the file in place: used where nothing can be renamed over the name (a device, a
-// directory, a folder we may not create files in) so those keep failing as they always did.
+// directory, a folder we may not create files in), so those fail with the system's own error.
 void WriteInPlace(const std::string& name, const ConfigFileBytes& bytes) {
     posix::File file(name, O_WRONLY | O_CREAT | O_TRUNC, "Cannot create");
     file.Write(bytes.data(), bytes.size());
@@ -193,7 +193,7 @@ void LoadConfig(ConfigRecord& record, std::string_view executablePath, const Tel
         return;
     }
 
-    // Reading and writing, as the file has always been opened: a file we may not write fails.
+    // Opened for reading and writing: a file we may not write fails here, before any change.
     posix::File file(name, O_RDWR, "Cannot open");
     const LoadVerdict verdict = ReadConfig(
         record, [&file](std::uint8_t* buffer, std::size_t n) { return file.Read(buffer, n); });

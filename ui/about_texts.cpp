@@ -13,7 +13,7 @@ constexpr std::string_view Page(std::string_view text) {
 
 }  // namespace
 
-// Index 0, 1, 42, 105 and 106 are the classics; keep them where they are.
+// Tests pin indices 0, 1, 42, 105 and 106; keep those entries where they are.
 const std::array<std::string_view, DisclaimerCount> Disclaimers = {
     "Add toner.",
     "All models over 18 years of age.",

@@ -43,7 +43,7 @@ namespace {
 // The pickers' own limits; SuppliedMoment's 16-bit year holds all of them.
 const QDate EarliestDate(1601, 1, 1);
 const QDate LatestDate(9999, 12, 31);
-// Stepping down stops here: the toolkit's day zero.
+// The converter opens on this date, and the date stepper goes no lower.
 const QDate StepFloor(1899, 12, 30);
 
 QDateTime MakeValue(const QDate& date, const QTime& time) {

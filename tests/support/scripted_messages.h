@@ -68,6 +68,7 @@ public:
         shown.clear();
         answers_.clear();
         unexpected = 0;
+        onShow = nullptr;  // it may capture a finished test's locals
     }
 
     std::vector<Shown> shown;

@@ -1,4 +1,5 @@
-// The yardstick for Quarn's idle cost: a bare Qt window showing the local time once a second.
+// The yardstick for Quarn's idle cost: a plain Qt label showing the local time once a second,
+// at the size its text needs.
 #include <QApplication>
 #include <QLabel>
 #include <QTime>
@@ -6,9 +7,7 @@
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    QLabel label;
-    label.resize(410, 175);
-    label.setAlignment(Qt::AlignCenter);
+    QLabel label(QTime::currentTime().toString());
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, &label,
                      [&label] { label.setText(QTime::currentTime().toString()); });

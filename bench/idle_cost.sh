@@ -1,43 +1,164 @@
 #!/usr/bin/env bash
-# Idle cost of the running program against a bare Qt clock: CPU time and wakeups over a
-# stretch of seconds, each in its own X server.
-# Usage: bench/idle_cost.sh [build-folder] [seconds]
+# Idle cost and start-up of Quarn beside two yardsticks, measured in the same run: a bare Qt
+# clock (a plain label at its natural size, ticking once a second) and `xclock -update 1`.
+#
+# Each round starts a fresh X server on a display it picks itself and a private D-Bus session,
+# starts each program STARTS times in turn (alternating, the order rotating from round to round)
+# to time start-up to its first mapped window, leaves the last start of each running, and then
+# samples all three side by side for SECONDS: CPU and wake-ups of every thread from the
+# scheduler's own statistics (/proc/PID/task/*/schedstat: nanoseconds on the CPU and times
+# scheduled in), context switches from /proc/PID/task/*/status, and resident memory.
+#
+# Usage: bench/idle_cost.sh [build-folder] [seconds-per-round] [rounds] [starts-per-round]
+# Defaults: build 60 3 5. Prints one line per program and round, then the totals and the goals.
 set -euo pipefail
-build=$(realpath "${1:-build}")
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=$(realpath "${1:-$here/build}")
 seconds=${2:-60}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+rounds=${3:-3}
+starts=${4:-5}
 
-# Quarn keeps its settings beside the executable: give the copy a zone so it starts ticking.
+# Xvfb, xclock, a private bus, and Xlib's headers for the start-up probe.
+(source "$here/scripts/common.sh" && install_missing xvfb x11-apps dbus libx11-dev)
+[ -x "$build/bench/quarn_map_wait" ] || cmake --build "$build" --target quarn_map_wait >/dev/null
+for f in quarn bench/quarn_bare_clock bench/quarn_map_wait; do
+    [ -x "$build/$f" ] || { echo "missing $build/$f: build first" >&2; exit 2; }
+done
+
+work=$(mktemp -d)
+started=()  # every process this script started and has not yet ended
+cleanup() {
+    local pid
+    for pid in "${started[@]}"; do kill "$pid" 2>/dev/null || true; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Quarn keeps its settings beside the executable: a copy of its own, zone +1, ticking at once.
 cp "$build/quarn" "$work/quarn"
 printf '\x0fQuarn:5.23-d-42\x03\x5c\x00\x00\x01\x00\x00\x00\x01\x00\x00\x00' >"$work/quarn.cfg"
+mkdir -p "$work/config" "$work/runtime"
+chmod 700 "$work/runtime"
 
-clock_ticks=$(getconf CLK_TCK)
+names=(quarn bare xclock)
+declare -A command=(
+    [quarn]="$work/quarn"
+    [bare]="$build/bench/quarn_bare_clock"
+    [xclock]="xclock -update 1"
+)
 
-measure() {
-    local name=$1 display=$2
-    shift 2
-    Xvfb ":$display" -screen 0 1024x768x24 >/dev/null 2>&1 &
-    local xvfb=$!
-    sleep 1
-    DISPLAY=":$display" QT_QPA_PLATFORM=xcb "$@" >/dev/null 2>&1 &
-    local pid=$!
-    sleep 3  # start-up is not idle
-    local before after switches_before switches_after
-    before=$(awk '{print $14 + $15}' "/proc/$pid/stat")
-    switches_before=$(awk '/^voluntary_ctxt_switches/ {print $2}' "/proc/$pid/status")
-    sleep "$seconds"
-    after=$(awk '{print $14 + $15}' "/proc/$pid/stat")
-    switches_after=$(awk '/^voluntary_ctxt_switches/ {print $2}' "/proc/$pid/status")
-    local rss
-    rss=$(awk '/^VmRSS/ {print $2}' "/proc/$pid/status")
-    kill "$pid" "$xvfb" 2>/dev/null || true
-    wait "$pid" "$xvfb" 2>/dev/null || true
-    awk -v n="$name" -v t=$((after - before)) -v hz="$clock_ticks" -v s="$seconds" \
-        -v w=$((switches_after - switches_before)) -v rss="$rss" \
-        'BEGIN { printf "%-12s CPU %6.1f ms per minute, %5.1f wakeups per second, RSS %d KiB\n",
-                 n, t * 1000 / hz * 60 / s, w / s, rss }'
+forget() {  # drops a pid from the list of started processes
+    local keep=() p
+    for p in "${started[@]}"; do [ "$p" = "$1" ] || keep+=("$p"); done
+    started=("${keep[@]}")
 }
 
-measure "bare clock" 91 "$build/bench/quarn_bare_clock"
-measure "quarn" 92 "$work/quarn"
+stop() {  # ends one process this script started and waits until it is gone
+    local pid=$1 i
+    kill "$pid" 2>/dev/null || true
+    for i in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+    kill -9 "$pid" 2>/dev/null || true
+    forget "$pid"
+}
+
+# "tid cpu-ns times-scheduled-in switches" for every thread of a process.
+threads() {
+    local pid=$1 task tid
+    for task in /proc/"$pid"/task/*; do
+        tid=${task##*/}
+        [ -r "$task/schedstat" ] || continue
+        awk -v tid="$tid" 'NR == FNR { cpu = $1; runs = $3; next }
+            /^(non)?voluntary_ctxt_switches/ { sw += $2 }
+            END { print tid, cpu, runs, sw + 0 }' "$task/schedstat" "$task/status" 2>/dev/null || true
+    done
+}
+
+# Totals of the differences, thread by thread; a thread born meanwhile counts from zero.
+difference() {
+    awk 'NR == FNR { cpu[$1] = $2; runs[$1] = $3; sw[$1] = $4; next }
+         { c += $2 - cpu[$1]; r += $3 - runs[$1]; s += $4 - sw[$1] }
+         END { printf "%d %d %d\n", c, r, s }' "$1" "$2"
+}
+
+results="$work/results"
+: >"$results"
+
+for round in $(seq "$rounds"); do
+    # A fresh X server on a display number it picks; a private bus, as a desktop session has.
+    exec {fd}<> <(:)
+    Xvfb -displayfd "$fd" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb=$!
+    started+=("$xvfb")
+    read -r -t 20 -u "$fd" display || { echo "Xvfb did not start" >&2; exit 1; }
+    exec {fd}<&-
+    bus=$(dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1 | tr '\n' ' ')
+    read -r bus_address bus_pid <<<"$bus"
+    started+=("$bus_pid")
+    export DISPLAY=":$display" DBUS_SESSION_BUS_ADDRESS="$bus_address" QT_QPA_PLATFORM=xcb \
+        XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime"
+    unset WAYLAND_DISPLAY
+
+    # The order rotates: each program starts first, second and third in turn.
+    order=()
+    for i in 0 1 2; do order+=("${names[$(((i + round - 1) % 3))]}"); done
+    declare -A pid=()
+    for n in $(seq "$starts"); do
+        for name in "${order[@]}"; do
+            # shellcheck disable=SC2086 # the command is words
+            read -r p us < <("$build/bench/quarn_map_wait" ${command[$name]} 2>/dev/null)
+            started+=("$p")
+            echo "startup $round $name $us" >>"$results"
+            if [ "$n" -lt "$starts" ]; then stop "$p"; else pid[$name]=$p; fi
+        done
+    done
+
+    sleep 3  # the last start settles; start-up is not idle
+    for name in "${names[@]}"; do threads "${pid[$name]}" >"$work/before.$name"; done
+    sleep "$seconds"
+    for name in "${names[@]}"; do threads "${pid[$name]}" >"$work/after.$name"; done
+    for name in "${names[@]}"; do
+        read -r cpu runs switches < <(difference "$work/before.$name" "$work/after.$name")
+        rss=$(awk '/^VmRSS/ { print $2 }' "/proc/${pid[$name]}/status")
+        echo "idle $round $name $cpu $runs $switches $rss" >>"$results"
+    done
+    for name in "${names[@]}"; do stop "${pid[$name]}"; done
+    stop "$bus_pid"
+    stop "$xvfb"
+    unset pid
+done
+
+echo "bench/idle_cost.sh $build $seconds $rounds $starts  ($(date -u +%FT%TZ), $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg))"
+awk -v seconds="$seconds" '
+    function median(list, n,    i, j, t, a) {
+        split(list, a, " ")
+        for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
+        return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
+    }
+    $1 == "startup" { up[$3] = up[$3] " " $4; ups[$3]++; upr[$2, $3] = upr[$2, $3] " " $4; upn[$2, $3]++ }
+    $1 == "idle" {
+        printf "round %d %-7s CPU %7.2f ms/min  wake-ups %5.2f/s  switches %5.2f/s  RSS %6d KiB\n",
+            $2, $3, $4 / 1e6 * 60 / seconds, $5 / seconds, $6 / seconds, $7
+        cpu[$3] += $4; runs[$3] += $5; sw[$3] += $6; rss[$3] = rss[$3] " " $7; n[$3]++; r = $2
+        rcpu[$2, $3] = $4
+    }
+    END {
+        for (i = 1; i <= r; i++)
+            printf "round %d ratios: CPU quarn/xclock %.2f, quarn/bare %.2f; start-up quarn/bare %.2f\n", i,
+                rcpu[i, "quarn"] / rcpu[i, "xclock"], rcpu[i, "quarn"] / rcpu[i, "bare"],
+                median(upr[i, "quarn"], upn[i, "quarn"]) / median(upr[i, "bare"], upn[i, "bare"])
+        printf "\n%-7s %12s %12s %12s %10s %12s\n", "", "CPU ms/min", "wake-ups/s", "switches/s", "RSS KiB", "start-up ms"
+        split("quarn bare xclock", names, " ")
+        for (k = 1; k <= 3; k++) {
+            m = names[k]; t = n[m] * seconds
+            printf "%-7s %12.2f %12.3f %12.3f %10d %12.1f\n", m, cpu[m] / 1e6 * 60 / t, runs[m] / t,
+                sw[m] / t, median(rss[m], n[m]), median(up[m], ups[m]) / 1000
+        }
+        t = n["quarn"] * seconds
+        w = runs["quarn"] / t; c = cpu["quarn"] / cpu["xclock"]
+        d = (median(rss["quarn"], n["quarn"]) - median(rss["bare"], n["bare"])) / 1024
+        s = median(up["quarn"], ups["quarn"]) / median(up["bare"], ups["bare"])
+        printf "\ngoals: quarn wake-ups %.3f/s (<= 0.3) %s\n", w, w <= 0.3 ? "met" : "MISSED"
+        printf "       quarn CPU / xclock CPU %.2f (<= 1) %s\n", c, c <= 1 ? "met" : "MISSED"
+        printf "       quarn RSS - bare RSS %+.1f MiB (<= 3) %s\n", d, d <= 3 ? "met" : "MISSED"
+        printf "       quarn start-up / bare start-up %.2f (<= 1.1) %s\n", s, s <= 1.1 ? "met" : "MISSED"
+    }' "$results"

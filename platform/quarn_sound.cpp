@@ -4,7 +4,11 @@
 // The caller only hands over the bytes and wakes the loop, so it never waits for the sound
 // server. The blocking simple API is not used: a blocked write there can hold a restart or the
 // program's exit for a second or more, while a stream of the asynchronous API is dropped at once.
+//
+// The library and the eleven it pulls in are loaded by the worker when the first sound plays,
+// not at every start of the program: most runs never play one.
 
+#include <dlfcn.h>
 #include <pulse/context.h>
 #include <pulse/mainloop.h>
 #include <pulse/stream.h>
@@ -13,6 +17,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <type_traits>
 #include <utility>
 
 #include "platform/quarn_platform.h"
@@ -22,9 +27,75 @@ namespace quarn {
 
 namespace {
 
+// The calls the player makes, looked up in the library once it is loaded.
+struct Pulse {
+    decltype(&::pa_mainloop_new) mainloop_new = nullptr;
+    decltype(&::pa_mainloop_free) mainloop_free = nullptr;
+    decltype(&::pa_mainloop_wakeup) mainloop_wakeup = nullptr;
+    decltype(&::pa_mainloop_iterate) mainloop_iterate = nullptr;
+    decltype(&::pa_mainloop_get_api) mainloop_get_api = nullptr;
+    decltype(&::pa_context_new) context_new = nullptr;
+    decltype(&::pa_context_set_state_callback) context_set_state_callback = nullptr;
+    decltype(&::pa_context_connect) context_connect = nullptr;
+    decltype(&::pa_context_disconnect) context_disconnect = nullptr;
+    decltype(&::pa_context_unref) context_unref = nullptr;
+    decltype(&::pa_context_get_state) context_get_state = nullptr;
+    decltype(&::pa_stream_new) stream_new = nullptr;
+    decltype(&::pa_stream_set_write_callback) stream_set_write_callback = nullptr;
+    decltype(&::pa_stream_connect_playback) stream_connect_playback = nullptr;
+    decltype(&::pa_stream_disconnect) stream_disconnect = nullptr;
+    decltype(&::pa_stream_unref) stream_unref = nullptr;
+    decltype(&::pa_stream_write) stream_write = nullptr;
+    decltype(&::pa_stream_drain) stream_drain = nullptr;
+    decltype(&::pa_operation_unref) operation_unref = nullptr;
+};
+
+// Loads the library on the first call; nullptr when it is not installed, and no sound plays.
+const Pulse* LoadPulse() {
+    static const Pulse* const loaded = []() -> const Pulse* {
+        void* library = dlopen("libpulse.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr)
+            return nullptr;
+        static Pulse pulse;
+        bool complete = true;
+        const auto find = [&](auto& function, const char* name) {
+            function =
+                reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
+            complete = complete && function != nullptr;
+        };
+        find(pulse.mainloop_new, "pa_mainloop_new");
+        find(pulse.mainloop_free, "pa_mainloop_free");
+        find(pulse.mainloop_wakeup, "pa_mainloop_wakeup");
+        find(pulse.mainloop_iterate, "pa_mainloop_iterate");
+        find(pulse.mainloop_get_api, "pa_mainloop_get_api");
+        find(pulse.context_new, "pa_context_new");
+        find(pulse.context_set_state_callback, "pa_context_set_state_callback");
+        find(pulse.context_connect, "pa_context_connect");
+        find(pulse.context_disconnect, "pa_context_disconnect");
+        find(pulse.context_unref, "pa_context_unref");
+        find(pulse.context_get_state, "pa_context_get_state");
+        find(pulse.stream_new, "pa_stream_new");
+        find(pulse.stream_set_write_callback, "pa_stream_set_write_callback");
+        find(pulse.stream_connect_playback, "pa_stream_connect_playback");
+        find(pulse.stream_disconnect, "pa_stream_disconnect");
+        find(pulse.stream_unref, "pa_stream_unref");
+        find(pulse.stream_write, "pa_stream_write");
+        find(pulse.stream_drain, "pa_stream_drain");
+        find(pulse.operation_unref, "pa_operation_unref");
+        // The library stays loaded for the rest of the run: its threads may still be winding down.
+        return complete ? &pulse : nullptr;
+    }();
+    return loaded;
+}
+
+// Only after LoadPulse has answered with a library.
+const Pulse& Api() {
+    return *LoadPulse();
+}
+
 class PulsePlayer final : public SoundPlayer {
 public:
-    PulsePlayer() : loop_(pa_mainloop_new()) {}
+    PulsePlayer() = default;
     PulsePlayer(const PulsePlayer&) = delete;
     PulsePlayer& operator=(const PulsePlayer&) = delete;
 
@@ -32,36 +103,40 @@ public:
         {
             const std::lock_guard lock(mutex_);
             stop_ = true;
+            if (loop_ != nullptr) {
+                Api().mainloop_wakeup(loop_);
+            }
         }
         if (worker_.joinable()) {
-            pa_mainloop_wakeup(loop_);
             worker_.join();
-        }
-        if (loop_ != nullptr) {
-            pa_mainloop_free(loop_);
         }
     }
 
     void Play(const QByteArray& wave) override {
-        if (loop_ == nullptr) {
+        const std::lock_guard lock(mutex_);
+        if (stop_ || broken_) {
             return;
         }
-        {
-            const std::lock_guard lock(mutex_);
-            if (stop_) {
-                return;
-            }
-            next_ = wave;  // shared, not copied: the bytes stay alive while the worker reads
-            if (!worker_.joinable()) {
-                worker_ = std::thread([this] { Run(); });
-            }
+        next_ = wave;  // shared, not copied: the bytes stay alive while the worker reads
+        if (!worker_.joinable()) {
+            worker_ = std::thread([this] { Run(); });
+        } else if (loop_ != nullptr) {
+            Api().mainloop_wakeup(loop_);  // safe from any thread; a wakeup before the poll is kept
         }
-        pa_mainloop_wakeup(loop_);  // safe from any thread; a wakeup before the poll is kept
     }
 
 private:
     // The worker. Everything below runs on it.
     void Run() {
+        pa_mainloop* loop = LoadPulse() != nullptr ? Api().mainloop_new() : nullptr;
+        {
+            const std::lock_guard lock(mutex_);
+            loop_ = loop;
+            broken_ = loop == nullptr;  // no library or no loop: no sound, reported nowhere
+        }
+        if (loop == nullptr) {
+            return;
+        }
         for (;;) {
             std::optional<QByteArray> request;
             {
@@ -74,12 +149,15 @@ private:
             if (request) {
                 Start(*request);
             }
-            if (pa_mainloop_iterate(loop_, 1, nullptr) < 0) {
+            if (Api().mainloop_iterate(loop_, 1, nullptr) < 0) {
                 break;  // the loop itself failed; further requests are dropped
             }
         }
         CloseStream();
         CloseContext();
+        const std::lock_guard lock(mutex_);
+        Api().mainloop_free(loop_);
+        loop_ = nullptr;
     }
 
     // Drops a playback still running and starts this one from its beginning.
@@ -94,22 +172,22 @@ private:
         format_ = *format;
         written_ = 0;
         pending_ = true;
-        if (context_ != nullptr && pa_context_get_state(context_) == PA_CONTEXT_READY) {
+        if (context_ != nullptr && Api().context_get_state(context_) == PA_CONTEXT_READY) {
             OpenStream();
-        } else if (context_ == nullptr || !PA_CONTEXT_IS_GOOD(pa_context_get_state(context_))) {
+        } else if (context_ == nullptr || !PA_CONTEXT_IS_GOOD(Api().context_get_state(context_))) {
             OpenContext();  // OpenStream follows when the server has answered
         }
     }
 
     void OpenContext() {
         CloseContext();
-        context_ = pa_context_new(pa_mainloop_get_api(loop_), ApplicationTitle);
+        context_ = Api().context_new(Api().mainloop_get_api(loop_), ApplicationTitle);
         if (context_ == nullptr) {
             pending_ = false;
             return;
         }
-        pa_context_set_state_callback(context_, &PulsePlayer::ContextState, this);
-        if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOFLAGS, nullptr) < 0) {
+        Api().context_set_state_callback(context_, &PulsePlayer::ContextState, this);
+        if (Api().context_connect(context_, nullptr, PA_CONTEXT_NOFLAGS, nullptr) < 0) {
             CloseContext();  // no server: nothing to report
             pending_ = false;
         }
@@ -119,15 +197,15 @@ private:
         if (context_ == nullptr) {
             return;
         }
-        pa_context_set_state_callback(context_, nullptr, nullptr);
-        pa_context_disconnect(context_);
-        pa_context_unref(context_);
+        Api().context_set_state_callback(context_, nullptr, nullptr);
+        Api().context_disconnect(context_);
+        Api().context_unref(context_);
         context_ = nullptr;
     }
 
     static void ContextState(pa_context* context, void* self) {
         auto* player = static_cast<PulsePlayer*>(self);
-        const pa_context_state_t state = pa_context_get_state(context);
+        const pa_context_state_t state = Api().context_get_state(context);
         if (state == PA_CONTEXT_READY && player->pending_) {
             player->OpenStream();
         } else if (!PA_CONTEXT_IS_GOOD(state)) {
@@ -142,13 +220,13 @@ private:
         spec.format = format_.bitsPerSample == 8 ? PA_SAMPLE_U8 : PA_SAMPLE_S16LE;
         spec.channels = static_cast<std::uint8_t>(format_.channels);
         spec.rate = format_.sampleRate;
-        stream_ = pa_stream_new(context_, "Chime", &spec, nullptr);
+        stream_ = Api().stream_new(context_, "Chime", &spec, nullptr);
         if (stream_ == nullptr) {
             return;
         }
-        pa_stream_set_write_callback(stream_, &PulsePlayer::Writable, this);
-        if (pa_stream_connect_playback(stream_, nullptr, nullptr, PA_STREAM_NOFLAGS, nullptr,
-                                       nullptr) < 0) {
+        Api().stream_set_write_callback(stream_, &PulsePlayer::Writable, this);
+        if (Api().stream_connect_playback(stream_, nullptr, nullptr, PA_STREAM_NOFLAGS, nullptr,
+                                          nullptr) < 0) {
             CloseStream();
         }
     }
@@ -158,9 +236,9 @@ private:
         if (stream_ == nullptr) {
             return;
         }
-        pa_stream_set_write_callback(stream_, nullptr, nullptr);
-        pa_stream_disconnect(stream_);
-        pa_stream_unref(stream_);
+        Api().stream_set_write_callback(stream_, nullptr, nullptr);
+        Api().stream_disconnect(stream_);
+        Api().stream_unref(stream_);
         stream_ = nullptr;
     }
 
@@ -171,8 +249,8 @@ private:
         if (size > 0) {
             const char* from = player->wave_.constData() + player->format_.dataOffset;
             // A null free function makes the library copy the bytes.
-            if (pa_stream_write(stream, from + player->written_, size, nullptr, 0,
-                                PA_SEEK_RELATIVE) < 0) {
+            if (Api().stream_write(stream, from + player->written_, size, nullptr, 0,
+                                   PA_SEEK_RELATIVE) < 0) {
                 player->CloseStream();
                 return;
             }
@@ -180,10 +258,10 @@ private:
         }
         if (player->written_ == player->format_.dataSize) {
             // All handed over: let it ring out, then let the stream go.
-            pa_stream_set_write_callback(stream, nullptr, nullptr);
-            pa_operation* drain = pa_stream_drain(stream, &PulsePlayer::Drained, self);
+            Api().stream_set_write_callback(stream, nullptr, nullptr);
+            pa_operation* drain = Api().stream_drain(stream, &PulsePlayer::Drained, self);
             if (drain != nullptr) {
-                pa_operation_unref(drain);
+                Api().operation_unref(drain);
             }
         }
     }
@@ -195,10 +273,11 @@ private:
         }
     }
 
-    pa_mainloop* loop_;
     std::mutex mutex_;
+    pa_mainloop* loop_ = nullptr;     // guarded by mutex_; the worker's own between
     std::optional<QByteArray> next_;  // guarded by mutex_
     bool stop_ = false;               // guarded by mutex_
+    bool broken_ = false;             // guarded by mutex_
     std::thread worker_;
 
     // The worker's own.

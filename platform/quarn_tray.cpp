@@ -4,14 +4,28 @@
 #include <QApplication>
 #include <QFile>
 #include <QFont>
+#include <QHash>
+#include <QIconEngine>
 #include <QMenu>
+#include <QPainter>
+#include <QPixmap>
 #include <QStyle>
+#include <QTimer>
+#include <utility>
 
 namespace quarn {
 
-TrayIcon::TrayIcon(const QIcon& icon, QObject* parent)
-    : QObject(parent), icon_(new QSystemTrayIcon(icon, this)) {
-    connect(icon_, &QSystemTrayIcon::activated, this, &TrayIcon::Activated);
+TrayIcon::TrayIcon(const QIcon& icon, QObject* parent) : QObject(parent), picture_(icon) {}
+
+QSystemTrayIcon* TrayIcon::Native() {
+    if (icon_ == nullptr) {
+        icon_ = new QSystemTrayIcon(picture_, this);
+        connect(icon_, &QSystemTrayIcon::activated, this, &TrayIcon::Activated);
+        if (hintWrites_ > 0)
+            icon_->setToolTip(hint_);
+        icon_->setContextMenu(menu_);
+    }
+    return icon_;
 }
 
 void TrayIcon::SetHint(const QString& hint) {
@@ -19,7 +33,8 @@ void TrayIcon::SetHint(const QString& hint) {
         return;
     hint_ = hint;
     ++hintWrites_;
-    icon_->setToolTip(hint);
+    if (icon_ != nullptr)
+        icon_->setToolTip(hint);
 }
 
 void TrayIcon::SetPopupMenu(QMenu* menu, QAction* defaultItem) {
@@ -32,11 +47,51 @@ void TrayIcon::SetPopupMenu(QMenu* menu, QAction* defaultItem) {
         if (menu != nullptr)
             menu->setDefaultAction(defaultItem);
     }
-    icon_->setContextMenu(menu);
+    if (icon_ != nullptr)
+        icon_->setContextMenu(menu);
 }
 
-void TrayIcon::Show() {
-    icon_->show();
+void TrayIcon::Show(QWidget* after) {
+    shown_ = true;
+    if (after == nullptr) {
+        ShowNow();
+        return;
+    }
+    // From the message loop, once the window has been shown; a window that stays hidden (a
+    // start in the tray) waits for nothing.
+    QTimer::singleShot(0, this, [this, window = QPointer<QWidget>(after)] {
+        QWindow* handle = window ? window->windowHandle() : nullptr;
+        if (handle == nullptr || !window->isVisible() || handle->isExposed()) {
+            ShowNow();
+            return;
+        }
+        waitingFor_ = handle;
+        handle->installEventFilter(this);
+    });
+}
+
+void TrayIcon::ShowNow() {
+    if (waitingFor_)
+        waitingFor_->removeEventFilter(this);
+    waitingFor_ = nullptr;
+    if (shown_)
+        Native()->show();
+}
+
+void TrayIcon::Hide() {
+    shown_ = false;
+    if (icon_ != nullptr)
+        icon_->hide();
+}
+
+bool TrayIcon::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == waitingFor_ && event->type() == QEvent::Expose && waitingFor_->isExposed()) {
+        waitingFor_->removeEventFilter(this);
+        waitingFor_ = nullptr;
+        // After the window's first picture has gone out.
+        QTimer::singleShot(0, this, [this] { ShowNow(); });
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void TrayIcon::Activated(QSystemTrayIcon::ActivationReason reason) {
@@ -53,18 +108,73 @@ void TrayIcon::Activated(QSystemTrayIcon::ActivationReason reason) {
     }
 }
 
-QIcon ProgramIcon() {
-    QIcon icon;
-    for (int size : {16, 22, 24, 32, 48, 64}) {
-        const QString file = QStringLiteral(":/icons/quarn-%1.png").arg(size);
-        if (QFile::exists(file))
-            icon.addFile(file, QSize(size, size));
+namespace {
+
+// Each drawn size decoded when first asked for; the scalable picture loaded only for a size
+// none was drawn for.
+class ProgramIconEngine final : public QIconEngine {
+public:
+    explicit ProgramIconEngine(QList<int> sizes) : sizes_(std::move(sizes)) {}
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        const QString key = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        if (const auto found = cache_.constFind(key); found != cache_.constEnd())
+            return *found;
+        QPixmap picture;
+        if (size.width() == size.height() && sizes_.contains(size.width())) {
+            picture.load(PngFile(size.width()));
+        } else {
+            if (svg_.isNull())
+                svg_ = QIcon(QStringLiteral(":/icons/quarn.svg"));
+            picture = svg_.pixmap(size, mode, state);
+        }
+        cache_.insert(key, picture);
+        return picture;
     }
-    if (QFile::exists(QStringLiteral(":/icons/quarn.svg")))
-        icon.addFile(QStringLiteral(":/icons/quarn.svg"));
-    if (icon.isNull() && qApp != nullptr)
-        icon = QApplication::style()->standardIcon(QStyle::SP_ComputerIcon);
-    return icon;
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
+               QIcon::State state) override {
+        painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
+    }
+
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
+
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+        QList<QSize> sizes;
+        for (int size : sizes_)
+            sizes.append(QSize(size, size));
+        return sizes;
+    }
+
+    QIconEngine* clone() const override { return new ProgramIconEngine(sizes_); }
+    QString key() const override { return QStringLiteral("QuarnProgramIcon"); }
+
+    static QString PngFile(int size) { return QStringLiteral(":/icons/quarn-%1.png").arg(size); }
+
+private:
+    QList<int> sizes_;
+    QHash<QString, QPixmap> cache_;
+    QIcon svg_;
+};
+
+QIcon BuildProgramIcon() {
+    QList<int> sizes;
+    for (int size : {16, 22, 24, 32, 48, 64}) {
+        if (QFile::exists(ProgramIconEngine::PngFile(size)))
+            sizes.append(size);
+    }
+    if (!sizes.isEmpty() || QFile::exists(QStringLiteral(":/icons/quarn.svg")))
+        return QIcon(new ProgramIconEngine(sizes));
+    return qApp != nullptr ? QApplication::style()->standardIcon(QStyle::SP_ComputerIcon) : QIcon();
+}
+
+}  // namespace
+
+QIcon ProgramIcon() {
+    // Shared by the window and the tray; never freed, since pixmaps must not outlive the
+    // application object at exit.
+    static const QIcon* const icon = new QIcon(BuildProgramIcon());
+    return *icon;
 }
 
 }  // namespace quarn

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QString>
 #include <QSystemTrayIcon>
+#include <QWindow>
 
 #include <QAction>
 #include <QMenu>
@@ -31,8 +32,13 @@ public:
     QMenu* PopupMenu() const { return menu_; }
     QAction* DefaultItem() const { return defaultItem_; }
 
-    void Show();
-    QSystemTrayIcon* Native() const { return icon_; }
+    // Shows the icon at once, or, given the main window, once that window is on the screen:
+    // making the icon asks the desktop's bus for a tray and waits for the answer.
+    void Show(QWidget* after = nullptr);
+    void Hide();
+    // The desktop's icon, made on first use.
+    QSystemTrayIcon* Native();
+    bool Made() const { return icon_ != nullptr; }
 
     // What the desktop reports; public so that a test can play the desktop.
     void Activated(QSystemTrayIcon::ActivationReason reason);
@@ -41,15 +47,24 @@ signals:
     // The left button.
     void OnClick();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void ShowNow();
+
+    QIcon picture_;
     QSystemTrayIcon* icon_ = nullptr;
+    QPointer<QWindow> waitingFor_;
+    bool shown_ = false;
     QPointer<QMenu> menu_;
     QPointer<QAction> defaultItem_;
     QString hint_;
     int hintWrites_ = 0;
 };
 
-// The program's icon in the sizes the desktops ask for; an empty icon while none is built in.
+// The program's icon, built once: the picture drawn for its size where there is one, else the
+// scalable one; the style's computer icon while none is built in.
 QIcon ProgramIcon();
 
 }  // namespace quarn

@@ -244,7 +244,7 @@ void TForm_Quarn::BuildControls() {
     TrayIcon->SetPopupMenu(TrayMenu, Restore1);
     connect(TrayIcon, &quarn::TrayIcon::OnClick, this,
             [this] { Run([this] { TrayIconClick(); }); });
-    TrayIcon->Show();
+    TrayIcon->Show(this);
 }
 
 void TForm_Quarn::BuildToolBar() {
@@ -543,7 +543,7 @@ void TForm_Quarn::showEvent(QShowEvent* event) {
 
 void TForm_Quarn::closeEvent(QCloseEvent* event) {
     event->accept();
-    TrayIcon->Native()->hide();
+    TrayIcon->Hide();
     // Ends the program also while the window sits hidden in the tray.
     application_.Terminate();
 }

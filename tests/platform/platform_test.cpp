@@ -3,21 +3,33 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <cerrno>
+#include <chrono>
 #include <functional>
+#include <optional>
 #include <system_error>
+
+#include <dlfcn.h>
+#include <unistd.h>
 
 #include "platform/quarn_app.h"
 #include "platform/quarn_platform.h"
 #include "platform/quarn_timer.h"
 #include "platform/quarn_tray.h"
+#include "platform/quarn_wake.h"
+#include "tests/support/fake_wake.h"
 #include "tests/support/scripted_messages.h"
 
 using namespace quarn;
@@ -25,6 +37,7 @@ using namespace quarn;
 Q_DECLARE_METATYPE(quarn::MsgKind)
 Q_DECLARE_METATYPE(quarn::MsgAnswer)
 Q_DECLARE_METATYPE(std::vector<quarn::MsgAnswer>)
+Q_DECLARE_METATYPE(std::optional<std::chrono::milliseconds>)
 
 namespace {
 
@@ -374,6 +387,231 @@ private slots:
         timer.Tick();
         QCOMPARE(ticks, 2);
         QVERIFY(messages.AllAnswered());
+    }
+
+    // With a wake source the timer fires when its schedule says and when the clock or the zone
+    // changes, and asks the schedule again after every tick; stopped, it hears nothing.
+    void timerFiresOnWake() {
+        using namespace std::chrono_literals;
+        test::ScriptedMessages messages;
+        QWidget owner;
+        test::FakeWake wake;
+        Timer timer(messages, &owner, 1000);
+        int ticks = 0;
+        std::chrono::milliseconds next = 12s;
+        timer.OnTimer = [&] { ++ticks; };
+        timer.FireOnWake(&wake, [&] { return next; });
+        QVERIFY(!wake.Armed());
+
+        timer.SetEnabled(true);
+        QVERIFY(wake.Armed());
+        QCOMPARE(wake.lastDelay, 12000);
+        next = 7s;
+        QVERIFY(wake.ClockChanged());
+        QCOMPARE(ticks, 1);
+        QVERIFY(wake.Armed());
+        QCOMPARE(wake.lastDelay, 7000);
+
+        timer.Reschedule(250ms);
+        QCOMPARE(wake.lastDelay, 250);
+        timer.Reschedule(20s);
+        QCOMPARE(wake.lastDelay, 7000);
+
+        timer.SetEnabled(false);
+        QVERIFY(!wake.Armed());
+        QVERIFY(!wake.ClockChanged());
+        const int requests = wake.requests;
+        timer.Reschedule(0ms);
+        QCOMPARE(wake.requests, requests);
+        QCOMPARE(ticks, 1);
+        QVERIFY(!timer.Enabled());
+    }
+
+    // A tick whose error box is open holds back further wakes; a sooner wake asked meanwhile
+    // (a command from the tray) is kept for when the box closes.
+    void wakeDuringTickError() {
+        using namespace std::chrono_literals;
+        test::ScriptedMessages messages;
+        QWidget owner;
+        test::FakeWake wake;
+        Timer timer(messages, &owner, 1000);
+        int ticks = 0;
+        timer.OnTimer = [&] {
+            ++ticks;
+            throw std::system_error(EIO, std::generic_category(), "clock");
+        };
+        timer.FireOnWake(&wake, [] { return 60s; });
+        timer.SetEnabled(true);
+        messages.onShow = [&](const MessageRequest&) {
+            timer.Reschedule(1s);
+            QVERIFY(!wake.ClockChanged());
+        };
+        messages.Queue(MsgAnswer::Ok);
+        QVERIFY(wake.ClockChanged());
+        QCOMPARE(ticks, 1);
+        QVERIFY(messages.AllAnswered());
+        QVERIFY(wake.Armed());
+        QCOMPARE(wake.lastDelay, 1000);
+    }
+
+    void systemWakeComes() {
+        using namespace std::chrono_literals;
+        QTemporaryDir dir;
+        const std::unique_ptr<WakeSource> wake =
+            MakeSystemWakeSource(dir.filePath(QStringLiteral("localtime")));
+        QSignalSpy wakes(wake.get(), &WakeSource::Wake);
+        QElapsedTimer clock;
+        clock.start();
+        wake->WakeIn(1ms);
+        wake->Cancel();
+        QVERIFY(!wake->Armed());
+        wake->WakeIn(200ms);
+        QVERIFY(wake->Armed());
+        QTRY_COMPARE(wakes.count(), 1);
+        // Not the cancelled wake: that one was due after a millisecond.
+        QVERIFY(clock.elapsed() >= 200);
+        QVERIFY(!wake->Armed());
+    }
+
+    // The zone file replaced by another link, or the file it leads to rewritten, wakes at once;
+    // another file of the folder does not.
+    void zoneFileWatched() {
+        using namespace std::chrono_literals;
+        QTemporaryDir dir;
+        const auto write = [&](const QString& name, const QByteArray& bytes) {
+            QFile file(dir.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(bytes);
+        };
+        write(QStringLiteral("Berlin"), "TZif one");
+        write(QStringLiteral("Dublin"), "TZif two");
+        const QString link = dir.filePath(QStringLiteral("localtime"));
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("Berlin")), link));
+        const std::unique_ptr<WakeSource> wake = MakeSystemWakeSource(link);
+        QSignalSpy wakes(wake.get(), &WakeSource::Wake);
+        wake->WakeIn(1h);
+
+        write(QStringLiteral("hostname"), "quarn");
+        // inotify has queued the write's event before the write returned.
+        QCoreApplication::processEvents();
+        QCOMPARE(wakes.count(), 0);
+        QVERIFY(wake->Armed());
+
+        const QString next = dir.filePath(QStringLiteral("localtime.new"));
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("Dublin")), next));
+        QCOMPARE(::rename(QFile::encodeName(next).constData(), QFile::encodeName(link).constData()),
+                 0);
+        QTRY_COMPARE(wakes.count(), 1);
+
+        wake->WakeIn(1h);
+        write(QStringLiteral("Dublin"), "TZif three");
+        QTRY_COMPARE(wakes.count(), 2);
+        // Not armed: a change wakes nobody.
+        write(QStringLiteral("Dublin"), "TZif four");
+        QCoreApplication::processEvents();
+        QCOMPARE(wakes.count(), 2);
+    }
+
+    // The next change of the UTC offset within a limit, from a moment with its fraction.
+    void offsetChangeWithin_data() {
+        QTest::addColumn<long>("beforeChange");  // whole seconds from now to the change
+        QTest::addColumn<long>("nanoseconds");
+        QTest::addColumn<int>("limitMs");
+        QTest::addColumn<std::optional<std::chrono::milliseconds>>("expected");
+        using std::chrono::milliseconds;
+        QTest::newRow("ten seconds ahead")
+            << 10L << 250'000'000L << 60'000 << std::optional(milliseconds(9750));
+        QTest::newRow("just reached") << 10L << 0L << 10'000 << std::optional(milliseconds(10000));
+        QTest::newRow("out of reach") << 10L << 0L << 9'999 << std::optional<milliseconds>();
+        QTest::newRow("a day ahead")
+            << 86'399L << 999'000'000L << 86'400'000 << std::optional(milliseconds(86'398'001));
+        QTest::newRow("already past") << -5L << 0L << 60'000 << std::optional<milliseconds>();
+    }
+
+    void offsetChangeWithin() {
+        QFETCH(long, beforeChange);
+        QFETCH(long, nanoseconds);
+        QFETCH(int, limitMs);
+        QFETCH(std::optional<std::chrono::milliseconds>, expected);
+        const std::time_t change = 1'711'846'800;
+        const auto offsetAt = [&](std::time_t t) { return t < change ? 3600L : 7200L; };
+        QCOMPARE(OffsetChangeWithin(change - beforeChange, nanoseconds,
+                                    std::chrono::milliseconds(limitMs), offsetAt),
+                 expected);
+    }
+
+    // Central Europe went to summer time at 01:00 UTC on 31 March 2024.
+    void systemOffsetFollowsZone() {
+        const QByteArray saved = qgetenv("TZ");
+        qputenv("TZ", "Europe/Berlin");
+        QCOMPARE(SystemOffsetAt(1'711'846'799), 3600L);
+        QCOMPARE(SystemOffsetAt(1'711'846'800), 7200L);
+        const auto change = OffsetChangeWithin(1'711'846'790, 500'000'000, std::chrono::minutes(1),
+                                               &SystemOffsetAt);
+        if (saved.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", saved);
+        QCOMPARE(change, std::optional(std::chrono::milliseconds(9500)));
+    }
+
+    // Built once and shared; each drawn size shows its own picture, other sizes the scalable one.
+    void programIcon() {
+        const QIcon icon = ProgramIcon();
+        QCOMPARE(ProgramIcon().cacheKey(), icon.cacheKey());
+        const QList<QSize> drawn{{16, 16}, {22, 22}, {24, 24}, {32, 32}, {48, 48}, {64, 64}};
+        QCOMPARE(icon.availableSizes(), drawn);
+        for (const QSize& size : drawn) {
+            const QImage file(QStringLiteral(":/icons/quarn-%1.png").arg(size.width()));
+            QVERIFY(!file.isNull());
+            QCOMPARE(
+                icon.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                file.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+        }
+        const QImage large = icon.pixmap(QSize(128, 128)).toImage();
+        QCOMPARE(large.size(), QSize(128, 128));
+        // The scalable picture, not an empty one: something is drawn in the middle.
+        QVERIFY(qAlpha(large.pixel(64, 64)) > 0);
+    }
+
+    // The icon is made, and the desktop's bus asked for a tray, only once the window it follows
+    // is on the screen; an icon with no window to wait for is made at once.
+    void trayAfterWindow() {
+        QWidget window;
+        TrayIcon tray(ProgramIcon());
+        tray.SetHint(QStringLiteral("Sweetmorn, Chaos 1, 3191"));
+        window.show();
+        tray.Show(&window);
+        QVERIFY(!tray.Made());
+        QTRY_VERIFY(tray.Made());
+        QVERIFY(window.windowHandle()->isExposed());
+        QVERIFY(tray.Native()->isVisible());
+        QCOMPARE(tray.Native()->toolTip(), QStringLiteral("Sweetmorn, Chaos 1, 3191"));
+        tray.Hide();
+        QVERIFY(!tray.Native()->isVisible());
+
+        TrayIcon alone(ProgramIcon());
+        alone.Show();
+        QVERIFY(alone.Made());
+        QVERIFY(alone.Native()->isVisible());
+    }
+
+    // The sound library is not mapped until the first sound plays.
+    void soundLibraryLoadsOnFirstPlay() {
+        // No sound server is reached from a test.
+        qputenv("PULSE_SERVER", "unix:/nonexistent/quarn-test");
+        const auto loaded = [] {
+            void* library = dlopen("libpulse.so.0", RTLD_NOW | RTLD_NOLOAD);
+            if (library != nullptr)
+                dlclose(library);
+            return library != nullptr;
+        };
+        const std::unique_ptr<SoundPlayer> player = MakeSystemSoundPlayer();
+        QVERIFY(!loaded());
+        QFile wave(QStringLiteral(":/sound/ERIS.wav"));
+        QVERIFY(wave.open(QIODevice::ReadOnly));
+        player->Play(wave.readAll());
+        QTRY_VERIFY(loaded());
     }
 };
 

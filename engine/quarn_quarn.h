@@ -8,6 +8,7 @@
 
 namespace quarn {
 
+// The zone of a record nobody has set yet; the engine refuses it as out of range.
 inline constexpr std::int8_t ZoneUnset = 127;
 
 struct ErisianTime {

@@ -3,11 +3,13 @@
 
 #include <cstdint>
 
+#include "engine/quarn_quarn.h"
+
 namespace quarn::detail {
 
 // One set of values shared by ComputeErisianTime and FormatErisianTime, kept between calls.
 struct EngineState {
-    std::int8_t zone = 127;  // ZoneUnset until the first computation
+    std::int8_t zone = ZoneUnset;  // until the first computation
     std::uint8_t flavor = 1;
     std::uint16_t localHour = 0;
     std::uint16_t localMinute = 0;

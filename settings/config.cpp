@@ -124,7 +124,7 @@ ConfigFileBytes EncodeConfigFile(const ConfigRecord& record) {
 
 void SetDefaults(ConfigRecord& record) {
     record.Magic = ConfigMagic;
-    record.TimeZone = 127;
+    record.TimeZone = ZoneUnset;
     record.BugCompatible = 0;
     record.ZoneFromMachine = 0;
     record.Reserved = 0;

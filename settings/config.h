@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "settings/quarn_files.h"
+#include "settings/quarn_zone.h"
 
 namespace quarn {
 
@@ -33,11 +34,6 @@ struct ConfigRecord {
 using RecordBytes = std::array<std::uint8_t, ConfigRecordSize>;
 RecordBytes EncodeRecord(const ConfigRecord& record);
 ConfigRecord DecodeRecord(const RecordBytes& bytes);
-
-// A valid zone is -12..12; anything else (ZoneUnset among them) asks the user for one.
-constexpr bool IsValidZone(int zone) {
-    return zone >= -12 && zone <= 12;
-}
 
 // The message of RestoreConfig, shown before the defaults are written.
 inline constexpr std::string_view RestoreMessage =

@@ -6,10 +6,6 @@ namespace quarn {
 
 bool MachineLies = false;
 
-namespace {
-constexpr std::int32_t ZoneUnset = 127;
-}
-
 std::int32_t ZoneFromAnswer(const ZoneAnswer& answer) {
     switch (answer.status) {
         // A zone without daylight-saving rules (UTC, India, Japan) answers "neither": a

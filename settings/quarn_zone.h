@@ -5,7 +5,17 @@
 #include <functional>
 #include <string>
 
+#include "engine/quarn_quarn.h"
+
 namespace quarn {
+
+// The zones a user may choose: whole hours -ZoneLimit..ZoneLimit.
+inline constexpr int ZoneLimit = 12;
+
+// Anything outside the range (ZoneUnset among them) asks the user for a zone.
+constexpr bool IsValidZone(int zone) {
+    return zone >= -ZoneLimit && zone <= ZoneLimit;
+}
 
 enum class ZoneStatus { Failed = -1, Neither = 0, Standard = 1, Daylight = 2 };
 
@@ -20,7 +30,7 @@ using ZoneQuery = std::function<ZoneAnswer()>;
 // Set when the system's answer is unusable; only the settings dialog's machine check clears it.
 extern bool MachineLies;
 
-// The pure rule: whole hours ahead of UTC, or 127 (ZoneUnset) for a failed query.
+// The pure rule: whole hours ahead of UTC, or ZoneUnset for a failed query.
 std::int32_t ZoneFromAnswer(const ZoneAnswer& answer);
 
 // Asks query, applies ZoneFromAnswer and sets MachineLies on failure.

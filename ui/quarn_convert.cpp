@@ -33,6 +33,7 @@
 #include "engine/quarn_quarn.h"
 #include "engine/quarn_text.h"
 #include "settings/quarn_files.h"
+#include "settings/quarn_zone.h"
 
 namespace quarn {
 
@@ -180,7 +181,7 @@ TForm_Convert::TForm_Convert(QWidget* owner, const Services& services, const Con
     UpDown_Quarn->setToolTip(QStringLiteral("Plus/Minus 1 second"));
     Label2 = new QLabel(QStringLiteral("Time &Zone:"), Tab_Quarn);
     SpinEdit_TZ = new QSpinBox(Tab_Quarn);
-    SpinEdit_TZ->setRange(-12, 12);
+    SpinEdit_TZ->setRange(-ZoneLimit, ZoneLimit);
     SpinEdit_TZ->setValue(0);
     SpinEdit_TZ->setToolTip(QStringLiteral("Set time zone for conversion"));
     Label2->setBuddy(SpinEdit_TZ);
@@ -344,7 +345,7 @@ TForm_Convert::TForm_Convert(QWidget* owner, const Services& services, const Con
 
 void TForm_Convert::FormActivate() {
     // A changed value runs SpinEdit_TZChange, so the zone copy follows the spin edit.
-    SpinEdit_TZ->setValue(std::clamp<int>(settings_.TimeZone, -12, 12));
+    SpinEdit_TZ->setValue(std::clamp<int>(settings_.TimeZone, -ZoneLimit, ZoneLimit));
     CheckBox_Bug->setChecked(settings_.BugCompatible != 0);
     {
         const QSignalBlocker blocker(Page_Convert);

@@ -19,7 +19,6 @@ TForm_Set* Form_Set = nullptr;
 
 namespace {
 
-constexpr int ZoneLimit = 12;
 constexpr int BorderWidth = 5;
 
 const QString MachineLiesText = QStringLiteral(
@@ -161,7 +160,7 @@ void TForm_Set::SetTrackBarPosition(int position) {
 
 void TForm_Set::FormActivate() {
     MachineCheck();
-    if (Zone < -ZoneLimit || Zone > ZoneLimit) {
+    if (!IsValidZone(Zone)) {
         Zone = 0;
     }
     SetTrackBarPosition(-Zone);

@@ -508,4 +508,22 @@ void ConvertDate(DiscordianDate& result, bool bugCompatible, bool clockChoice) {
     }
 }
 
+BoundedText<112> DiscordianDateLine(const DiscordianDate& date) {
+    BoundedText<112> line;
+    if (!date.Valid) {
+        return line.Append(DateErrorText);
+    }
+    // At most 15 + 6 + 11 + 4 + 15 + 8 + 11 + 2 + 30 + 1 = 103 characters: nothing is cut.
+    return line.Append(date.WeekdayName)
+        .Append(", day ")
+        .Append(DecimalText(date.DayOfSeason).view())
+        .Append(" of ")
+        .Append(date.SeasonName)
+        .Append(", YOLD: ")
+        .Append(DecimalText(date.Yold).view())
+        .Append(" (")
+        .Append(date.DayWord)
+        .Append(")");
+}
+
 }  // namespace quarn

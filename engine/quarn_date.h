@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "engine/quarn_clock.h"
+#include "engine/quarn_text.h"
 
 namespace quarn {
 
@@ -30,6 +31,11 @@ struct DiscordianDate {
 // Every field of result is written. clockChoice true reads today's local date from the clock,
 // false takes year, month and day from SuppliedMoment.
 void ConvertDate(DiscordianDate& result, bool bugCompatible, bool clockChoice);
+
+// The date line both windows show: "Pungenday, day 70 of Discord, YOLD: 3190 (saucebox)", or
+// DateErrorText for an invalid record. Code page 437 bytes, as the tables.
+inline constexpr std::string_view DateErrorText = "ERROR while converting date!";
+BoundedText<112> DiscordianDateLine(const DiscordianDate& date);
 
 struct SeasonRow {
     std::string_view name;

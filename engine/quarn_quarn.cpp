@@ -1,7 +1,5 @@
 #include "engine/quarn_quarn.h"
 
-#include <charconv>
-
 #include "engine/quarn_date.h"
 #include "engine/quarn_quarn_detail.h"
 
@@ -28,29 +26,10 @@ void TakeMoment(std::int8_t zone, std::uint8_t flavor, bool clockChoice) {
 
 }  // namespace detail
 
-namespace {
-
-constexpr std::uint8_t SupportedFlavor = 1;
-
-// Decimal digits of a number in a small buffer: no heap.
-class Decimal {
-public:
-    explicit Decimal(long value) {
-        size_ = std::to_chars(buf_, buf_ + sizeof buf_, value).ptr - buf_;
-    }
-    std::string_view view() const { return {buf_, static_cast<std::size_t>(size_)}; }
-
-private:
-    char buf_[24] = {};
-    std::ptrdiff_t size_ = 0;
-};
-
-}  // namespace
-
 void ComputeErisianTime(ErisianTime& result, std::int8_t zone, std::uint8_t flavor,
                         bool clockChoice) {
     // A bad flavor or zone is reported before anything is read or stored.
-    if (flavor != SupportedFlavor || !detail::ZoneInRange(zone)) {
+    if (flavor != SupportedFlavor || !ZoneInRange(zone)) {
         result = ErisianTime{};
         return;
     }
@@ -65,24 +44,29 @@ void ComputeErisianTime(ErisianTime& result, std::int8_t zone, std::uint8_t flav
 BoundedText<112> FormatErisianTime(std::int8_t zone, std::uint8_t flavor, bool clockChoice) {
     BoundedText<112> text;
     if (flavor != SupportedFlavor) {
-        text.Append("Unsupported flavor (").Append(Decimal(flavor).view()).Append(")");
+        text.Append("Unsupported flavor (").Append(DecimalText(flavor).view()).Append(")");
         return text;
     }
-    if (!detail::ZoneInRange(zone)) {
-        text.Append("Invalid time zone (").Append(Decimal(zone).view()).Append(")");
+    if (!ZoneInRange(zone)) {
+        text.Append("Invalid time zone (").Append(DecimalText(zone).view()).Append(")");
         return text;
     }
-    detail::TakeMoment(zone, flavor, clockChoice);
-    const detail::EngineState& e = detail::Engine;
-    text.Append(Decimal(e.resultHour).view())
+    ErisianTime time;
+    ComputeErisianTime(time, zone, flavor, clockChoice);
+    text.Append(ErisianTimeLine(time, flavor).view()).Append(time.Thud ? " (THUD!)" : " (no thud)");
+    return text;
+}
+
+BoundedText<32> ErisianTimeLine(const ErisianTime& time, std::uint8_t flavor) {
+    BoundedText<32> text;
+    text.Append(DecimalText(time.Hour).view())
         .Append(":")
-        .Append(PadTwoDigits(Decimal(e.resultMinute).view()).view())
+        .Append(PadTwoDigits(DecimalText(time.Minute).view()).view())
         .Append(":")
-        .Append(PadTwoDigits(Decimal(e.resultSecond).view()).view())
+        .Append(PadTwoDigits(DecimalText(time.Second).view()).view())
         .Append(" (")
-        .Append(Decimal(flavor).view())
-        .Append(")")
-        .Append(e.thud ? " (THUD!)" : " (no thud)");
+        .Append(DecimalText(flavor).view())
+        .Append(")");
     return text;
 }
 

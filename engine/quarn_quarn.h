@@ -11,6 +11,62 @@ namespace quarn {
 // The zone of a record nobody has set yet; the engine refuses it as out of range.
 inline constexpr std::int8_t ZoneUnset = 127;
 
+// The rules of Erisian time, flavor 1. The Erisian day starts at 05:23 UTC with THUD, its
+// first hour: minutes n = 0..LastThudMinute after 05:23 UTC (116 real minutes, to 07:18 UTC
+// inclusive), counted in THUD minutes of 23 real minutes and THUD seconds of one real minute.
+// After THUD come hours of five real minutes, each of five minutes of twelve real seconds.
+
+inline constexpr std::uint8_t SupportedFlavor = 1;
+inline constexpr int MinutesPerDay = 1440;
+// The THUD bound: THUD covers n = 0..115 inclusive.
+inline constexpr int LastThudMinute = 115;
+
+// The zones the engine accepts, whole hours ahead of UTC (wider than a user may choose).
+constexpr bool ZoneInRange(int zone) {
+    return zone >= -24 && zone <= 24;
+}
+
+// Local hour (0..23) and zone (-24..24) to UTC hour, with one correction by 24 at most.
+constexpr int ComputeUtcHour(int zone, int hour) {
+    if (zone == 0) {
+        return hour;
+    }
+    if (zone > 0) {
+        return zone > hour ? 24 - (zone - hour) : hour - zone;
+    }
+    const int t = hour - zone;
+    return t >= 24 ? t - 24 : t;
+}
+
+// Whole minutes since 05:23 UTC, 0..MinutesPerDay - 1.
+constexpr int CountMinutes(int utcHour, int minute) {
+    if (utcHour == 5) {
+        return minute >= 23 ? minute - 23 : 1417 + minute;
+    }
+    if (utcHour >= 6) {
+        return (utcHour - 6) * 60 + 37 + minute;
+    }
+    return utcHour * 60 + 1117 + minute;
+}
+
+struct Split {
+    bool thud = false;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+
+    friend bool operator==(const Split&, const Split&) = default;
+};
+
+// n minutes since 05:23 UTC and the real second to the Erisian time of day. In THUD the real
+// second plays no part.
+constexpr Split SplitErisian(int n, int second) {
+    if (n <= LastThudMinute) {
+        return {true, 0, n / 23, n % 23};
+    }
+    return {false, (n - LastThudMinute) / 5 + 1, (n - LastThudMinute) % 5, second / 12};
+}
+
 struct ErisianTime {
     bool Valid = false;
     bool Thud = false;
@@ -24,8 +80,13 @@ struct ErisianTime {
 void ComputeErisianTime(ErisianTime& result, std::int8_t zone, std::uint8_t flavor,
                         bool clockChoice);
 
-// The same moment as one line, e.g. "6:04:02 (1) (no thud)". Instead of a time, a flavor other
-// than 1 gives "Unsupported flavor (2)" and a zone outside -24..24 "Invalid time zone (127)".
+// The time line both windows show: "6:04:02 (1)", the hour as it is, minute and second in two
+// digits, the flavor in brackets. Only for a valid record.
+BoundedText<32> ErisianTimeLine(const ErisianTime& time, std::uint8_t flavor);
+
+// The same moment as the time line with " (THUD!)" or " (no thud)", e.g. "6:04:02 (1) (no thud)".
+// Instead of a time, a flavor other than 1 gives "Unsupported flavor (2)" and a zone outside
+// -24..24 "Invalid time zone (127)".
 BoundedText<112> FormatErisianTime(std::int8_t zone, std::uint8_t flavor, bool clockChoice);
 
 // "7" -> "07"; longer texts stay, cut to 6 characters.

@@ -2,6 +2,7 @@
 // Fixed-capacity text: the engine hands out texts without touching the heap.
 
 #include <algorithm>
+#include <charconv>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -36,6 +37,19 @@ public:
 private:
     char data_[Limit + 1] = {};
     std::size_t size_ = 0;
+};
+
+// Decimal digits of a number in a small buffer: no heap.
+class DecimalText {
+public:
+    explicit DecimalText(long value) {
+        size_ = std::to_chars(buf_, buf_ + sizeof buf_, value).ptr - buf_;
+    }
+    std::string_view view() const { return {buf_, static_cast<std::size_t>(size_)}; }
+
+private:
+    char buf_[24] = {};
+    std::ptrdiff_t size_ = 0;
 };
 
 // Table texts are code page 437 bytes (one word carries 0x82, e acute); the windows show UTF-8.

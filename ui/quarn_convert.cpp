@@ -92,10 +92,6 @@ QString FromEngine(std::string_view cp437) {
     return QString::fromStdString(Cp437ToUtf8(cp437));
 }
 
-std::string Decimal(unsigned value) {
-    return std::to_string(value);
-}
-
 // The system's date format with the whole year: "yy" would hide the century of dates that
 // the picker reaches centuries apart.
 QString DateFormat(QLocale::FormatType type) {
@@ -492,22 +488,10 @@ void TForm_Convert::ShowDateResult() {
     DecodeInto(SuppliedMoment, dateValue_);
     DiscordianDate date;
     ConvertDate(date, settings_.BugCompatible != 0, false);
-    if (!date.Valid) {
-        Label1->setText(QStringLiteral("ERROR while converting date!"));
-        return;
+    std::string text(DiscordianDateLine(date).view());
+    if (date.Valid) {
+        text.append(" ").append(date.HolydayText);
     }
-    std::string text;
-    text.append(date.WeekdayName)
-        .append(", day ")
-        .append(std::to_string(date.DayOfSeason))
-        .append(" of ")
-        .append(date.SeasonName)
-        .append(", YOLD: ")
-        .append(std::to_string(date.Yold))
-        .append(" (")
-        .append(date.DayWord)
-        .append(") ")
-        .append(date.HolydayText);
     Label1->setText(FromEngine(text));
 }
 
@@ -542,19 +526,19 @@ void TForm_Convert::SaveResult() {
     if (TimePageActive()) {
         DecodeInto(SuppliedMoment, timeValue_);
         const Moment& m = SuppliedMoment;
-        name.append(PadTwoDigits(Decimal(m.hour)).view())
+        name.append(PadTwoDigits(DecimalText(m.hour).view()).view())
             .append("_")
-            .append(PadTwoDigits(Decimal(m.minute)).view())
+            .append(PadTwoDigits(DecimalText(m.minute).view()).view())
             .append("_")
-            .append(PadTwoDigits(Decimal(m.second)).view());
+            .append(PadTwoDigits(DecimalText(m.second).view()).view());
     } else {
         DecodeInto(SuppliedMoment, dateValue_);
         const Moment& m = SuppliedMoment;
-        name.append(PadTwoDigits(Decimal(m.year)).view())
+        name.append(PadTwoDigits(DecimalText(m.year).view()).view())
             .append("-")
-            .append(PadTwoDigits(Decimal(m.month)).view())
+            .append(PadTwoDigits(DecimalText(m.month).view()).view())
             .append("-")
-            .append(PadTwoDigits(Decimal(m.day)).view());
+            .append(PadTwoDigits(DecimalText(m.day).view()).view());
     }
     name.append(".sav");
 

@@ -371,13 +371,8 @@ void TForm_Quarn::UpdateDisplay() {
     ErisianTime time;
     ComputeErisianTime(time, config_.TimeZone, config_.Flavor, true);
     if (time.Valid) {
-        const QString minute =
-            QString::fromLatin1(PadTwoDigits(std::to_string(time.Minute)).view());
-        const QString second =
-            QString::fromLatin1(PadTwoDigits(std::to_string(time.Second)).view());
-        SetText(Label_Quarn, QLatin1Char(' ') + Decimal(time.Hour) + QLatin1Char(':') + minute +
-                                 QLatin1Char(':') + second + QStringLiteral(" (") +
-                                 Decimal(config_.Flavor) + QLatin1Char(')'));
+        SetText(Label_Quarn, QLatin1Char(' ') +
+                                 QString::fromLatin1(ErisianTimeLine(time, config_.Flavor).view()));
         SetText(StatusPanels[1], time.Thud ? QStringLiteral("THUD") : QString());
     } else {
         SetText(Label_Quarn, QStringLiteral(" QUARN ERROR. Please turn yourself off."));
@@ -396,13 +391,11 @@ void TForm_Quarn::UpdateDisplay() {
         const QString season = text(date.SeasonName);
         const QString day = Decimal(date.DayOfSeason);
         const QString yold = Decimal(date.Yold);
+        dateTexts_.line = QLatin1Char(' ') + text(DiscordianDateLine(date).view());
         if (date.Valid) {
-            dateTexts_.line = QLatin1Char(' ') + weekday + QStringLiteral(", day ") + day +
-                              QStringLiteral(" of ") + season + QStringLiteral(", YOLD: ") + yold +
-                              QStringLiteral(" (") + text(date.DayWord) + QStringLiteral(") ");
+            dateTexts_.line += QLatin1Char(' ');
             dateTexts_.greeting = text(date.HolydayText);
         } else {
-            dateTexts_.line = QStringLiteral(" ERROR while converting date!");
             dateTexts_.greeting.clear();
         }
         dateTexts_.hint = weekday + QStringLiteral(", ") + season + QLatin1Char(' ') + day +

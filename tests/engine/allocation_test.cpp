@@ -146,5 +146,22 @@ TEST(Allocation, FormatErisianTimeUsesNoHeap) {
     EXPECT_EQ(total, 23U + 24U + 23U + 2U);
 }
 
+TEST(Allocation, LineBuildersUseNoHeap) {
+    ScopedTestClock clock(2024, 5, 23, 12, 34, 56);
+    DiscordianDate date;
+    ConvertDate(date, false, true);
+    ErisianTime time;
+    ComputeErisianTime(time, 0, 1, true);
+    std::size_t total = 0;
+    const long count = AllocationsDuring([&] {
+        total +=
+            DiscordianDateLine(date).size();  // Pungenday, day 70 of Discord, YOLD: 3190 (saucebox)
+        total += ErisianTimeLine(time, 1).size();              // 64:01:04 (1)
+        total += DiscordianDateLine(DiscordianDate{}).size();  // ERROR while converting date!
+    });
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(total, 51U + 12U + 28U);
+}
+
 }  // namespace
 }  // namespace quarn

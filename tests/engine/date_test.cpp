@@ -330,6 +330,47 @@ TEST(Clock, ClockChoiceReadsTheClockAndOnlyThen) {
     EXPECT_EQ(d.Yold, 3189);
 }
 
+struct LineCase {
+    int year, month, day;
+    std::string_view line;
+};
+
+void PrintTo(const LineCase& c, std::ostream* os) {
+    *os << c.year << "-" << c.month << "-" << c.day;
+}
+
+class DateLines : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(DateLines, ReadAsBothWindowsShowThem) {
+    const LineCase& c = GetParam();
+    EXPECT_EQ(DiscordianDateLine(ConvertSupplied(c.year, c.month, c.day)).view(), c.line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, DateLines,
+    ::testing::Values(LineCase{2024, 5, 23, "Pungenday, day 70 of Discord, YOLD: 3190 (saucebox)"},
+                      LineCase{2024, 1, 1, "Sweetmorn, day 1 of Chaos, YOLD: 3190 (Paris)"},
+                      LineCase{2023, 12, 31,
+                               "Setting Orange, day 73 of The Aftermath, YOLD: 3189 (Napoleon)"},
+                      // St. Tib's Day has no season, day or word: the line keeps its frame.
+                      LineCase{2024, 2, 29, "St. Tibs' Day, day 0 of , YOLD: 3190 ()"},
+                      LineCase{2023, 13, 1, "ERROR while converting date!"},
+                      LineCase{2023, 1, 0, "ERROR while converting date!"}));
+
+TEST(DateLines, LongestFitsUncut) {
+    DiscordianDate date;
+    date.Valid = true;
+    date.WeekdayName = "123456789012345";
+    date.SeasonName = "abcdefghijklmno";
+    date.DayWord = "123456789012345678901234567890";
+    date.DayOfSeason = -2147483647 - 1;
+    date.Yold = -2147483647 - 1;
+    const std::string expected =
+        "123456789012345, day -2147483648 of abcdefghijklmno, YOLD: -2147483648 "
+        "(123456789012345678901234567890)";
+    EXPECT_EQ(DiscordianDateLine(date).view(), expected);
+}
+
 struct NonDate {
     int month;
     int day;

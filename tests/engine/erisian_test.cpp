@@ -54,8 +54,8 @@ class TimeExamples : public ::testing::TestWithParam<TimeCase> {};
 TEST_P(TimeExamples, ComputeAndFormatFromSuppliedMoment) {
     const TimeCase& c = GetParam();
     const auto zone = static_cast<std::int8_t>(c.zone);
-    EXPECT_EQ(detail::ComputeUtcHour(c.zone, c.hour), c.utcHour);
-    EXPECT_EQ(detail::CountMinutes(c.utcHour, c.minute), c.n);
+    EXPECT_EQ(ComputeUtcHour(c.zone, c.hour), c.utcHour);
+    EXPECT_EQ(CountMinutes(c.utcHour, c.minute), c.n);
 
     Supply(c.hour, c.minute, c.second);
     ErisianTime result = Stale();
@@ -120,12 +120,12 @@ TEST(UtcHour, IsLocalHourMinusZoneModulo24ForEveryZone) {
     for (int zone = -24; zone <= 24; ++zone) {
         for (int hour = 0; hour < 24; ++hour) {
             const int expected = ((hour - zone) % 24 + 24) % 24;
-            ASSERT_EQ(detail::ComputeUtcHour(zone, hour), expected) << zone << " " << hour;
+            ASSERT_EQ(ComputeUtcHour(zone, hour), expected) << zone << " " << hour;
         }
     }
     for (int hour = 0; hour < 24; ++hour) {
-        EXPECT_EQ(detail::ComputeUtcHour(24, hour), hour);
-        EXPECT_EQ(detail::ComputeUtcHour(-24, hour), hour);
+        EXPECT_EQ(ComputeUtcHour(24, hour), hour);
+        EXPECT_EQ(ComputeUtcHour(-24, hour), hour);
     }
 }
 
@@ -163,7 +163,7 @@ TEST(WholeDay, EveryMinuteInEveryZone) {
                 ErisianTime t;
                 ComputeErisianTime(t, static_cast<std::int8_t>(zone), 1, false);
                 ASSERT_TRUE(t.Valid);
-                const int n = detail::CountMinutes(Engine.utcHour, minute);
+                const int n = CountMinutes(Engine.utcHour, minute);
                 ASSERT_GE(n, 0);
                 ASSERT_LT(n, 1440);
                 ++seenN[static_cast<std::size_t>(n)];
@@ -265,6 +265,33 @@ INSTANTIATE_TEST_SUITE_P(OtherThanOne, BadFlavor, ::testing::Values(0, 2, 255));
 TEST(BadFlavor, LongestTextHas24Characters) {
     EXPECT_EQ(FormatErisianTime(0, 255, false).size(), 24U);
 }
+
+struct LineCase {
+    ErisianTime time;
+    int flavor;
+    std::string_view line;
+};
+
+void PrintTo(const LineCase& c, std::ostream* os) {
+    *os << c.line;
+}
+
+class TimeLines : public ::testing::TestWithParam<LineCase> {};
+
+// The hour as it is, minute and second in two digits, the flavor in brackets, no THUD mark.
+TEST_P(TimeLines, ReadAsBothWindowsShowThem) {
+    const LineCase& c = GetParam();
+    EXPECT_EQ(ErisianTimeLine(c.time, static_cast<std::uint8_t>(c.flavor)).view(), c.line);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, TimeLines,
+                         ::testing::Values(LineCase{{true, true, 0, 0, 0}, 1, "0:00:00 (1)"},
+                                           LineCase{{true, true, 0, 5, 22}, 1, "0:05:22 (1)"},
+                                           LineCase{{true, false, 6, 4, 2}, 1, "6:04:02 (1)"},
+                                           LineCase{{true, false, 52, 1, 4}, 1, "52:01:04 (1)"},
+                                           LineCase{{true, false, 265, 4, 4}, 1, "265:04:04 (1)"},
+                                           LineCase{
+                                               {true, false, 7, 10, 59}, 255, "7:10:59 (255)"}));
 
 struct PadCase {
     std::string_view in;

@@ -53,19 +53,19 @@ public:
     // Controls.
     QStatusBar* StatusBar1 = nullptr;
     QLabel* StatusPanel = nullptr;  // the one panel, spanning the bar
-    QFrame* Panel1 = nullptr;
+    QFrame* Panel1 = nullptr;       // the button row
     QPushButton* SpeedButton_Fnord = nullptr;
-    QFrame* Panel2 = nullptr;
+    QFrame* Panel2 = nullptr;  // the pages
     QTabWidget* PageControl1 = nullptr;
     QWidget* Tab_Quarn = nullptr;
     QTextEdit* Memo_AboutQuarn = nullptr;
-    QLabel* StaticText1 = nullptr;
+    QLabel* StaticText1 = nullptr;  // the motto under the About page
     QWidget* Tab_Credits = nullptr;
     QTextEdit* Memo_Credits = nullptr;
     QWidget* TabSheet_Help = nullptr;
-    QTextEdit* Memo1 = nullptr;
+    QTextEdit* Memo1 = nullptr;  // the Help page
     QWidget* Tab_QuarnWork = nullptr;
-    QTextEdit* Memo2 = nullptr;
+    QTextEdit* Memo2 = nullptr;  // the Quarnwork page
     QTimer* Timer1 = nullptr;
 
     // Event handlers.

@@ -61,19 +61,19 @@ public:
     // Controls.
     QTabWidget* Page_Convert = nullptr;
     QWidget* Tab_Quarn = nullptr;
-    QLabel* Label3 = nullptr;
+    QLabel* Label3 = nullptr;  // "&Time:"
     QTimeEdit* DateTimePicker_Quarn = nullptr;
     UpDown* UpDown_Quarn = nullptr;
-    QLabel* Label2 = nullptr;
+    QLabel* Label2 = nullptr;  // "Time &Zone:"
     QSpinBox* SpinEdit_TZ = nullptr;
     QWidget* Tab_Calendar = nullptr;
-    QLabel* Label4 = nullptr;
+    QLabel* Label4 = nullptr;  // "&Date:"
     QDateEdit* DateTimePicker_Date = nullptr;
     UpDown* UpDown_Date = nullptr;
     QCheckBox* CheckBox_Long = nullptr;
     QCheckBox* CheckBox_Bug = nullptr;
-    QFrame* Panel2 = nullptr;
-    QLabel* Label1 = nullptr;
+    QFrame* Panel2 = nullptr;  // the result
+    QLabel* Label1 = nullptr;  // the result line, as Copy and Save take it
     QPushButton* BitBtn_Now = nullptr;
     QPushButton* BitBtn_Copy = nullptr;
     QPushButton* BitBtn_Save = nullptr;

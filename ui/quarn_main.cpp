@@ -231,6 +231,7 @@ void TForm_Quarn::BuildControls() {
               ToolbarImage("convert", QStyle::SP_ArrowRight),
               ToolbarImage("about", QStyle::SP_MessageBoxInformation),
               ToolbarImage("exit", QStyle::SP_DialogCloseButton)};
+    BuildCommands();
     BuildToolBar();
     BuildTrayMenu();
 
@@ -247,70 +248,85 @@ void TForm_Quarn::BuildControls() {
     TrayIcon->Show(this);
 }
 
-void TForm_Quarn::BuildToolBar() {
-    struct Entry {
-        QToolButton*& button;
+void TForm_Quarn::BuildCommands() {
+    // No parent: the menu must stay usable while a modal dialog blocks the main window. It owns
+    // every command, also those only the toolbar shows.
+    TrayMenu = new QMenu;
+    TrayMenu->setObjectName(QStringLiteral("TrayMenu"));
+    struct Command {
+        QAction*& action;
         const char* name;
-        const char* hint;
-        std::size_t image;
+        const char* text;  // the tray menu's caption
+        const char* hint;  // the toolbar button's tooltip
+        int image;         // in Images; -1 for none
         void (TForm_Quarn::*handler)();
     };
-    const auto addButton = [this](const Entry& entry) {
-        QAction* action = ToolBar->addAction(Images[entry.image], QString());
-        action->setObjectName(QLatin1String(entry.name) + QStringLiteral("Action"));
-        action->setToolTip(QString::fromUtf8(entry.hint));
-        connect(action, &QAction::triggered, this, entry.handler);
-        entry.button = qobject_cast<QToolButton*>(ToolBar->widgetForAction(action));
-        entry.button->setObjectName(QLatin1String(entry.name));
-        entry.button->setAutoRaise(true);
+    const auto add = [this](const Command& command) {
+        command.action = new QAction(TrayMenu);
+        command.action->setObjectName(QLatin1String(command.name));
+        if (command.text != nullptr)
+            command.action->setText(QString::fromUtf8(command.text));
+        if (command.hint != nullptr)
+            command.action->setToolTip(QString::fromUtf8(command.hint));
+        if (command.image >= 0) {
+            command.action->setIcon(Images[static_cast<std::size_t>(command.image)]);
+            // The tray menu shows captions only.
+            command.action->setIconVisibleInMenu(false);
+        }
+        connect(command.action, &QAction::triggered, this, command.handler);
     };
-    const auto addSeparator = [this](QAction*& separator, const char* name) {
+    add({Restore1, "Restore1", "&Restore", nullptr, -1, &TForm_Quarn::Restore1Click});
+    add({Set1, "Set1", "&Set", "Set the Quarn", 0, &TForm_Quarn::ToolButton1Click});
+    add({ResetAction, "ToolButton2Action", nullptr, "Reset the Quarn", 1,
+         &TForm_Quarn::ToolButton2Click});
+    add({Save1, "Save1", "S&ave", "Save date and time to file", 2, &TForm_Quarn::ToolButton4Click});
+    add({CopyDate1, "CopyDate1", "Copy &Date", "Copy date", 3, &TForm_Quarn::ToolButton6Click});
+    add({CopyQuarn1, "CopyQuarn1", "Copy &Quarn", "Copy time", 4, &TForm_Quarn::ToolButton7Click});
+    add({Copy1, "Copy1", "&Copy Both", "Copy date and time", 5, &TForm_Quarn::ToolButton8Click});
+    add({Convert1, "Convert1", "Con&vert", "Convert date and time", 6,
+         &TForm_Quarn::ToolButton10Click});
+    add({AboutAction, "ToolButton11Action", nullptr, "Fnord", 7, &TForm_Quarn::ToolButton11Click});
+    add({Exit1, "Exit1", "E&xit", "Exit", 8, &TForm_Quarn::ToolButton13Click});
+}
+
+void TForm_Quarn::BuildToolBar() {
+    const auto button = [this](QToolButton*& button, const char* name, QAction* action) {
+        ToolBar->addAction(action);
+        button = qobject_cast<QToolButton*>(ToolBar->widgetForAction(action));
+        button->setObjectName(QLatin1String(name));
+        button->setAutoRaise(true);
+    };
+    const auto separator = [this](QAction*& separator, const char* name) {
         separator = ToolBar->addSeparator();
         separator->setObjectName(QLatin1String(name));
     };
-    addButton({ToolButton1, "ToolButton1", "Set the Quarn", 0, &TForm_Quarn::ToolButton1Click});
-    addButton({ToolButton2, "ToolButton2", "Reset the Quarn", 1, &TForm_Quarn::ToolButton2Click});
-    addSeparator(ToolButton3, "ToolButton3");
-    addButton({ToolButton4, "ToolButton4", "Save date and time to file", 2,
-               &TForm_Quarn::ToolButton4Click});
-    addSeparator(ToolButton5, "ToolButton5");
-    addButton({ToolButton6, "ToolButton6", "Copy date", 3, &TForm_Quarn::ToolButton6Click});
-    addButton({ToolButton7, "ToolButton7", "Copy time", 4, &TForm_Quarn::ToolButton7Click});
-    addButton(
-        {ToolButton8, "ToolButton8", "Copy date and time", 5, &TForm_Quarn::ToolButton8Click});
-    addSeparator(ToolButton9, "ToolButton9");
-    addButton({ToolButton10, "ToolButton10", "Convert date and time", 6,
-               &TForm_Quarn::ToolButton10Click});
-    addButton({ToolButton11, "ToolButton11", "Fnord", 7, &TForm_Quarn::ToolButton11Click});
-    addSeparator(ToolButton12, "ToolButton12");
-    addButton({ToolButton13, "ToolButton13", "Exit", 8, &TForm_Quarn::ToolButton13Click});
+    button(ToolButton1, "ToolButton1", Set1);
+    button(ToolButton2, "ToolButton2", ResetAction);
+    separator(ToolButton3, "ToolButton3");
+    button(ToolButton4, "ToolButton4", Save1);
+    separator(ToolButton5, "ToolButton5");
+    button(ToolButton6, "ToolButton6", CopyDate1);
+    button(ToolButton7, "ToolButton7", CopyQuarn1);
+    button(ToolButton8, "ToolButton8", Copy1);
+    separator(ToolButton9, "ToolButton9");
+    button(ToolButton10, "ToolButton10", Convert1);
+    button(ToolButton11, "ToolButton11", AboutAction);
+    separator(ToolButton12, "ToolButton12");
+    button(ToolButton13, "ToolButton13", Exit1);
 }
 
 void TForm_Quarn::BuildTrayMenu() {
-    // No parent: the menu must stay usable while a modal dialog blocks the main window.
-    TrayMenu = new QMenu;
-    TrayMenu->setObjectName(QStringLiteral("TrayMenu"));
-    const auto item = [this](QAction*& action, const char* name, const char* caption,
-                             void (TForm_Quarn::*handler)()) {
-        action = TrayMenu->addAction(QString::fromUtf8(caption));
-        action->setObjectName(QLatin1String(name));
-        connect(action, &QAction::triggered, this, handler);
+    const auto separator = [this](QAction*& separator, const char* name) {
+        separator = TrayMenu->addSeparator();
+        separator->setObjectName(QLatin1String(name));
     };
-    const auto separator = [this](QAction*& action, const char* name) {
-        action = TrayMenu->addSeparator();
-        action->setObjectName(QLatin1String(name));
-    };
-    item(Restore1, "Restore1", "&Restore", &TForm_Quarn::Restore1Click);
+    TrayMenu->addAction(Restore1);
     separator(N3, "N3");
-    item(CopyDate1, "CopyDate1", "Copy &Date", &TForm_Quarn::CopyDate1Click);
-    item(CopyQuarn1, "CopyQuarn1", "Copy &Quarn", &TForm_Quarn::CopyQuarn1Click);
-    item(Copy1, "Copy1", "&Copy Both", &TForm_Quarn::Copy1Click);
-    item(Save1, "Save1", "S&ave", &TForm_Quarn::Save1Click);
+    TrayMenu->addActions({CopyDate1, CopyQuarn1, Copy1, Save1});
     separator(N2, "N2");
-    item(Set1, "Set1", "&Set", &TForm_Quarn::Set1Click);
-    item(Convert1, "Convert1", "Con&vert", &TForm_Quarn::Convert1Click);
+    TrayMenu->addActions({Set1, Convert1});
     separator(N1, "N1");
-    item(Exit1, "Exit1", "E&xit", &TForm_Quarn::Exit1Click);
+    TrayMenu->addAction(Exit1);
 }
 
 void TForm_Quarn::FormCreate() {
@@ -456,18 +472,24 @@ void TForm_Quarn::ShowZoneInStatus() {
             QStringLiteral("UTC ") + QString::fromStdString(ZoneLabel(config_.TimeZone)));
 }
 
-void TForm_Quarn::CopyOrSave(bool date, bool time, bool save) {
+void TForm_Quarn::CopyOrSave(CopyChoice choice) {
     const QString dateText = Label_Date->text();
     const QString timeText = Label_Quarn->text();
     QString clip;
-    if (date && !time)
-        clip = dateText;
-    else if (time && !date)
-        clip = timeText;
-    else
-        clip = dateText + QStringLiteral("\r\n") + timeText;
+    switch (choice) {
+        case CopyChoice::Date:
+            clip = dateText;
+            break;
+        case CopyChoice::Time:
+            clip = timeText;
+            break;
+        case CopyChoice::DateAndTime:
+        case CopyChoice::SaveDateAndTime:
+            clip = dateText + QStringLiteral("\r\n") + timeText;
+            break;
+    }
     QApplication::clipboard()->setText(clip);
-    if (!save) {
+    if (choice != CopyChoice::SaveDateAndTime) {
         StatusPanels[2]->setText(QStringLiteral("Copied to clipboard."));
         return;
     }
@@ -494,14 +516,15 @@ void TForm_Quarn::OpenAbout() {
     RunModal(Form_About);
 }
 
-void TForm_Quarn::Set1Click() {
+void TForm_Quarn::ToolButton1Click() {
     Run([this] {
+        // From the tray the window may be minimized: the dialog opens over it, restored.
         application_.Restore();
         OpenSettings();
     });
 }
 
-void TForm_Quarn::Convert1Click() {
+void TForm_Quarn::ToolButton10Click() {
     Run([this] {
         application_.Restore();
         OpenConverter();

@@ -35,43 +35,49 @@ public:
     TForm_Quarn(const Services& services, Application& application, QWidget* parent = nullptr);
     ~TForm_Quarn() override;
 
-    // Controls.
+    // Controls. A command is one QAction, shared by its toolbar button and its tray menu item;
+    // the buttons and items keep their numbered names as object names.
     QToolBar* ToolBar = nullptr;
-    QToolButton* ToolButton1 = nullptr;
-    QToolButton* ToolButton2 = nullptr;
-    QAction* ToolButton3 = nullptr;
-    QToolButton* ToolButton4 = nullptr;
-    QAction* ToolButton5 = nullptr;
-    QToolButton* ToolButton6 = nullptr;
-    QToolButton* ToolButton7 = nullptr;
-    QToolButton* ToolButton8 = nullptr;
-    QAction* ToolButton9 = nullptr;
-    QToolButton* ToolButton10 = nullptr;
-    QToolButton* ToolButton11 = nullptr;
-    QAction* ToolButton12 = nullptr;
-    QToolButton* ToolButton13 = nullptr;
+    QToolButton* ToolButton1 = nullptr;   // Settings ("Set the Quarn"; tray: Set1)
+    QToolButton* ToolButton2 = nullptr;   // Reset ("Reset the Quarn")
+    QAction* ToolButton3 = nullptr;       // separator
+    QToolButton* ToolButton4 = nullptr;   // Save ("Save date and time to file"; tray: Save1)
+    QAction* ToolButton5 = nullptr;       // separator
+    QToolButton* ToolButton6 = nullptr;   // Copy date (tray: CopyDate1)
+    QToolButton* ToolButton7 = nullptr;   // Copy time (tray: CopyQuarn1)
+    QToolButton* ToolButton8 = nullptr;   // Copy date and time (tray: Copy1)
+    QAction* ToolButton9 = nullptr;       // separator
+    QToolButton* ToolButton10 = nullptr;  // Convert ("Convert date and time"; tray: Convert1)
+    QToolButton* ToolButton11 = nullptr;  // About ("Fnord")
+    QAction* ToolButton12 = nullptr;      // separator
+    QToolButton* ToolButton13 = nullptr;  // Exit (tray: Exit1)
     QFrame* Panel_Back = nullptr;
     QFrame* Panel_Date = nullptr;
-    QLabel* Label_Date = nullptr;
+    QLabel* Label_Date = nullptr;  // the date line
     QSplitter* Splitter1 = nullptr;
     QFrame* Panel_Quarn = nullptr;
-    QLabel* Label_Quarn = nullptr;
+    QLabel* Label_Quarn = nullptr;  // the Erisian time line
     QStatusBar* StatusBar1 = nullptr;
+    // The zone, "THUD" in the first hour, and the greeting or a command's feedback.
     std::array<QLabel*, 3> StatusPanels{};
-    Timer* Timer1 = nullptr;
+    Timer* Timer1 = nullptr;  // the display's tick
     quarn::TrayIcon* TrayIcon = nullptr;
     QMenu* TrayMenu = nullptr;
-    QAction* Restore1 = nullptr;
-    QAction* N3 = nullptr;
-    QAction* CopyDate1 = nullptr;
-    QAction* CopyQuarn1 = nullptr;
-    QAction* Copy1 = nullptr;
-    QAction* Save1 = nullptr;
-    QAction* N2 = nullptr;
-    QAction* Set1 = nullptr;
-    QAction* Convert1 = nullptr;
-    QAction* N1 = nullptr;
-    QAction* Exit1 = nullptr;
+    // The tray menu's items; all but Restore1 are the toolbar's actions too.
+    QAction* Restore1 = nullptr;    // Restore (the default item)
+    QAction* N3 = nullptr;          // separator
+    QAction* CopyDate1 = nullptr;   // Copy date
+    QAction* CopyQuarn1 = nullptr;  // Copy time
+    QAction* Copy1 = nullptr;       // Copy date and time
+    QAction* Save1 = nullptr;       // Save
+    QAction* N2 = nullptr;          // separator
+    QAction* Set1 = nullptr;        // Settings
+    QAction* Convert1 = nullptr;    // Convert
+    QAction* N1 = nullptr;          // separator
+    QAction* Exit1 = nullptr;       // Exit
+    // The commands only the toolbar shows.
+    QAction* ResetAction = nullptr;
+    QAction* AboutAction = nullptr;
     std::array<QIcon, 9> Images;
 
     // The settings the window keeps for the whole run.
@@ -90,53 +96,32 @@ public:
     void ApplicationMinimize();
     void ApplicationRestore();
 
-    // Commands of the toolbar and the tray menu.
-    void ToolButton1Click() {
-        Run([this] { OpenSettings(); });
-    }
-    void ToolButton2Click() {
+    // The commands, one handler each, named after the toolbar button (or tray item) that runs it.
+    void ToolButton1Click();   // Settings; restores a minimized window first
+    void ToolButton2Click() {  // Reset
         Run([this] { ResetAll(); });
     }
-    void ToolButton4Click() {
-        Run([this] { CopyOrSave(false, false, true); });
+    void ToolButton4Click() {  // Save
+        Run([this] { CopyOrSave(CopyChoice::SaveDateAndTime); });
     }
-    void ToolButton6Click() {
-        Run([this] { CopyOrSave(true, false, false); });
+    void ToolButton6Click() {  // Copy date
+        Run([this] { CopyOrSave(CopyChoice::Date); });
     }
-    void ToolButton7Click() {
-        Run([this] { CopyOrSave(false, true, false); });
+    void ToolButton7Click() {  // Copy time
+        Run([this] { CopyOrSave(CopyChoice::Time); });
     }
-    void ToolButton8Click() {
-        Run([this] { CopyOrSave(true, true, false); });
+    void ToolButton8Click() {  // Copy date and time
+        Run([this] { CopyOrSave(CopyChoice::DateAndTime); });
     }
-    void ToolButton10Click() {
-        Run([this] { OpenConverter(); });
-    }
-    void ToolButton11Click() {
+    void ToolButton10Click();   // Convert; restores a minimized window first
+    void ToolButton11Click() {  // About
         Run([this] { OpenAbout(); });
     }
-    void ToolButton13Click() {
+    void ToolButton13Click() {  // Exit
         Run([this] { close(); });
     }
-    void Restore1Click() {
+    void Restore1Click() {  // Restore
         Run([this] { application_.Restore(); });
-    }
-    void CopyDate1Click() {
-        Run([this] { CopyOrSave(true, false, false); });
-    }
-    void CopyQuarn1Click() {
-        Run([this] { CopyOrSave(false, true, false); });
-    }
-    void Copy1Click() {
-        Run([this] { CopyOrSave(true, true, false); });
-    }
-    void Save1Click() {
-        Run([this] { CopyOrSave(false, false, true); });
-    }
-    void Set1Click();
-    void Convert1Click();
-    void Exit1Click() {
-        Run([this] { close(); });
     }
 
 protected:
@@ -146,6 +131,7 @@ protected:
 
 private:
     void BuildControls();
+    void BuildCommands();
     void BuildToolBar();
     void BuildTrayMenu();
 
@@ -153,7 +139,9 @@ private:
     void OpenSettings();
     void ResetAll();
     void ShowZoneInStatus();
-    void CopyOrSave(bool date, bool time, bool save);
+    // What a copy command puts on the clipboard; Save also writes it to quarn.now.
+    enum class CopyChoice { Date, Time, DateAndTime, SaveDateAndTime };
+    void CopyOrSave(CopyChoice choice);
     void OpenConverter();
     void OpenAbout();
 

@@ -29,16 +29,16 @@ public:
     QCheckBox* CheckBox_Bug = nullptr;
 
     // The other controls, top to bottom.
-    QFrame* Panel1 = nullptr;
-    QLabel* StaticText1 = nullptr;
-    QLabel* StaticText_TZ = nullptr;
-    QFrame* Panel3 = nullptr;
+    QFrame* Panel1 = nullptr;         // the zone heading
+    QLabel* StaticText1 = nullptr;    // "&Time Zone:"
+    QLabel* StaticText_TZ = nullptr;  // the chosen zone
+    QFrame* Panel3 = nullptr;         // the track bar and its scale
     // Position is the negated zone: its top end, -12, stands for zone +12.
     QSlider* TrackBar_TZ = nullptr;
-    QLabel* StaticText2 = nullptr;
-    QLabel* StaticText3 = nullptr;
-    QLabel* StaticText4 = nullptr;
-    QFrame* Panel2 = nullptr;
+    QLabel* StaticText2 = nullptr;   // scale: "GMT +12"
+    QLabel* StaticText3 = nullptr;   // scale: "0 (GMT, a.k.a. UTC)"
+    QLabel* StaticText4 = nullptr;   // scale: "GMT -12"
+    QFrame* Panel2 = nullptr;        // the button row
     QPushButton* BitBtn1 = nullptr;  // OK
     QPushButton* BitBtn2 = nullptr;  // Cancel
     QStatusBar* StatusBar1 = nullptr;
@@ -47,7 +47,7 @@ public:
     void FormActivate();
     void TrackBar_TZChange();
     void CheckBox_MachineClick();
-    void BitBtn1Click();
+    void BitBtn1Click();  // OK
     bool FormKeyDown(QKeyEvent* event);
 
     // Operations.

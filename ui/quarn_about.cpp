@@ -121,17 +121,12 @@ int ClockSeededRandom::Next(int n) {
     return std::uniform_int_distribution<int>(0, n - 1)(engine_);
 }
 
-template <class Handler>
-void TForm_About::Run(Handler&& handler) {
-    Guarded(*services_.messages, this, std::forward<Handler>(handler));
-}
-
 TForm_About::TForm_About(QWidget* owner, const Services& services)
     : TForm_About(owner, services, std::make_unique<ClockSeededRandom>()) {}
 
 TForm_About::TForm_About(QWidget* owner, const Services& services,
                          std::unique_ptr<RandomSource> random)
-    : QDialog(owner), services_(services), random_(std::move(random)) {
+    : Dialogy(*services.messages, owner), services_(services), random_(std::move(random)) {
     setWindowTitle(QStringLiteral("About QUARN"));
     setWindowIcon(QIcon(ApplePicture()));
     setSizeGripEnabled(false);  // the status bar has its own
@@ -243,10 +238,7 @@ TForm_About::TForm_About(QWidget* owner, const Services& services,
     connect(SpeedButton_Fnord, &QPushButton::clicked, this,
             [this] { Run([this] { SpeedButton_FnordClick(); }); });
 
-    // Key preview, and the panel's resize.
-    for (QWidget* child : findChildren<QWidget*>()) {
-        child->installEventFilter(this);
-    }
+    Panel1->installEventFilter(this);
 }
 
 // Handlers.
@@ -287,41 +279,19 @@ void TForm_About::SpeedButton_FnordClick() {
     reject();
 }
 
-bool TForm_About::FormKeyDown(QKeyEvent* event) {
-    if (event->key() != Qt::Key_Escape) {
-        return false;
-    }
-    event->accept();
-    reject();
-    return true;
-}
-
 // Qt events.
 
-void TForm_About::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    // Once per opening: a box on top or another program taking the focus is no new opening.
-    if (!activated_) {
-        activated_ = true;
-        Run([this] { FormShow(); });
-        Run([this] { FormActivate(); });
-    }
-}
-
-void TForm_About::keyPressEvent(QKeyEvent* event) {
-    if (!FormKeyDown(event)) {
-        QDialog::keyPressEvent(event);
-    }
+void TForm_About::FirstShow() {
+    // A sound that cannot play still leaves the box working.
+    Run([this] { FormShow(); });
+    FormActivate();
 }
 
 bool TForm_About::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && FormKeyDown(static_cast<QKeyEvent*>(event))) {
-        return true;
-    }
     if (watched == Panel1 && event->type() == QEvent::Resize) {
         Run([this] { Panel1Resize(); });
     }
-    return QDialog::eventFilter(watched, event);
+    return Dialogy::eventFilter(watched, event);
 }
 
 // Operations.

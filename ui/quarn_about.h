@@ -6,6 +6,7 @@
 #include <memory>
 #include <random>
 
+#include "platform/quarn_dialogy.h"
 #include "platform/quarn_platform.h"
 
 class QFrame;
@@ -43,7 +44,7 @@ private:
 // Seconds at activation, half-seconds at each tick; kept from one opening to the next.
 extern int DisclaimerDelay;
 
-class TForm_About : public QDialog {
+class TForm_About : public Dialogy<QDialog> {
     Q_OBJECT
 public:
     TForm_About(QWidget* owner, const Services& services);
@@ -74,21 +75,16 @@ public:
     void Timer1Timer();
     void Panel1Resize();
     void SpeedButton_FnordClick();
-    bool FormKeyDown(QKeyEvent* event);
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
+    void FirstShow() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void NextDisclaimer();
-    template <class Handler>
-    void Run(Handler&& handler);
 
     const Services& services_;
     std::unique_ptr<RandomSource> random_;
-    bool activated_ = false;
 };
 
 extern TForm_About* Form_About;

@@ -147,13 +147,8 @@ void UpDown::Press(UpDownButton button) {
     emit Click(button);
 }
 
-template <class Handler>
-void TForm_Convert::Run(Handler&& handler) {
-    Guarded(*services_.messages, this, std::forward<Handler>(handler));
-}
-
 TForm_Convert::TForm_Convert(QWidget* owner, const Services& services, const ConfigRecord& settings)
-    : QDialog(owner), services_(services), settings_(settings) {
+    : Dialogy(*services.messages, owner), services_(services), settings_(settings) {
     setWindowTitle(QStringLiteral("Quarn: convert"));
     resize(353, 249);
     CentreOnScreen(this);
@@ -330,11 +325,6 @@ TForm_Convert::TForm_Convert(QWidget* owner, const Services& services, const Con
             [this] { Run([this] { BitBtn_SaveClick(); }); });
     connect(BitBtn_Exit, &QPushButton::clicked, this,
             [this] { Run([this] { BitBtn_ExitClick(); }); });
-
-    // Key preview: the dialog sees every key before the control with the focus.
-    for (QWidget* child : findChildren<QWidget*>()) {
-        child->installEventFilter(this);
-    }
 }
 
 // Handlers.
@@ -351,15 +341,6 @@ void TForm_Convert::FormActivate() {
     SetDateToToday();
     ShowTimeResult();
     StatusPanels[0]->setText(QStringLiteral("Ready"));
-}
-
-bool TForm_Convert::FormKeyDown(QKeyEvent* event) {
-    if (event->key() != Qt::Key_Escape) {
-        return false;
-    }
-    event->accept();
-    reject();
-    return true;
 }
 
 void TForm_Convert::DateTimePicker_QuarnChange() {
@@ -451,29 +432,8 @@ void TForm_Convert::BitBtn_ExitClick() {
 
 // Qt events.
 
-void TForm_Convert::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    // Once per opening: coming back from a message box or another program is no new opening.
-    if (!activated_) {
-        activated_ = true;
-        Run([this] { FormActivate(); });
-    }
-}
-
-void TForm_Convert::keyPressEvent(QKeyEvent* event) {
-    if (!FormKeyDown(event)) {
-        QDialog::keyPressEvent(event);
-    }
-}
-
-bool TForm_Convert::eventFilter(QObject* watched, QEvent* event) {
-    // The calendar's drop-down is a window of its own; Esc there closes only the drop-down.
-    if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
-        static_cast<QWidget*>(watched)->window() == this &&
-        FormKeyDown(static_cast<QKeyEvent*>(event))) {
-        return true;
-    }
-    return QDialog::eventFilter(watched, event);
+void TForm_Convert::FirstShow() {
+    FormActivate();
 }
 
 // Operations.

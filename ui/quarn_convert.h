@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <array>
 
+#include "platform/quarn_dialogy.h"
 #include "platform/quarn_platform.h"
 #include "settings/config.h"
 
@@ -52,7 +53,7 @@ private:
     int position_ = 0;
 };
 
-class TForm_Convert : public QDialog {
+class TForm_Convert : public Dialogy<QDialog> {
     Q_OBJECT
 public:
     // settings is copied whole; nothing changed here flows back.
@@ -89,7 +90,6 @@ public:
 
     // Event handlers.
     void FormActivate();
-    bool FormKeyDown(QKeyEvent* event);
     void DateTimePicker_QuarnChange();
     void SpinEdit_TZChange();
     void UpDown_QuarnClick(UpDownButton button);
@@ -104,9 +104,7 @@ public:
     void BitBtn_ExitClick();
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void FirstShow() override;
 
 private:
     void ShowTimeResult();
@@ -120,14 +118,11 @@ private:
     bool TimePageActive() const;
     void SetTimeOfDay(const QTime& time);
     void SetDate(const QDate& date);
-    template <class Handler>
-    void Run(Handler&& handler);
 
     const Services& services_;
     ConfigRecord settings_;
     QDateTime timeValue_;
     QDateTime dateValue_;
-    bool activated_ = false;
 };
 
 extern TForm_Convert* Form_Convert;

@@ -131,17 +131,14 @@ QString Decimal(std::int64_t n) {
 }  // namespace
 
 TForm_Quarn::TForm_Quarn(const Services& services, Application& application, QWidget* parent)
-    : QWidget(parent), services_(services), application_(application) {
+    : Dialogy(*services.messages, parent), services_(services), application_(application) {
     setWindowTitle(QStringLiteral("QUARN: Vantimor"));
     BuildControls();
     application_.SetMainWindow(this);
-    // Key preview: the window sees a key before its controls do.
-    qApp->installEventFilter(this);
     Run([this] { FormCreate(); });
 }
 
 TForm_Quarn::~TForm_Quarn() {
-    qApp->removeEventFilter(this);
     if (application_.MainWindow() == this)
         application_.SetMainWindow(nullptr);
     delete TrayMenu;
@@ -371,14 +368,6 @@ void TForm_Quarn::FormActivate() {
     UpdateDisplay();
 }
 
-bool TForm_Quarn::FormKeyDown(QKeyEvent* event) {
-    if (event->key() != Qt::Key_Escape)
-        return false;
-    event->accept();
-    close();
-    return true;
-}
-
 void TForm_Quarn::Timer1Timer() {
     UpdateDisplay();
 }
@@ -544,11 +533,7 @@ void TForm_Quarn::ApplicationRestore() {
     application_.BringToFront();
 }
 
-void TForm_Quarn::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (shown_)
-        return;
-    shown_ = true;
+void TForm_Quarn::FirstShow() {
     Splitter1->setSizes(
         {std::max(0, Splitter1->height() - QuarnPanelHeight - Splitter1->handleWidth()),
          QuarnPanelHeight});
@@ -562,17 +547,6 @@ void TForm_Quarn::closeEvent(QCloseEvent* event) {
     TrayIcon->Hide();
     // Ends the program also while the window sits hidden in the tray.
     application_.Terminate();
-}
-
-bool TForm_Quarn::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
-        static_cast<QWidget*>(watched)->window() == this) {
-        bool consumed = false;
-        Run([&] { consumed = FormKeyDown(static_cast<QKeyEvent*>(event)); });
-        if (consumed)
-            return true;
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace quarn

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/quarn_app.h"
+#include "platform/quarn_dialogy.h"
 #include "platform/quarn_platform.h"
 #include "platform/quarn_timer.h"
 #include "platform/quarn_tray.h"
@@ -28,7 +29,7 @@ namespace quarn {
 
 inline constexpr const char* MainCaption = "QUARN: Vantimor, ver 5.23-d-42";
 
-class TForm_Quarn : public QWidget {
+class TForm_Quarn : public Dialogy<QWidget> {
     Q_OBJECT
 public:
     // Runs FormCreate: loads the settings and, on a first start, asks for a zone.
@@ -89,8 +90,6 @@ public:
     // Events.
     void FormCreate();
     void FormActivate();
-    // True when the key was consumed.
-    bool FormKeyDown(QKeyEvent* event);
     void Timer1Timer();
     void TrayIconClick();
     void ApplicationMinimize();
@@ -125,9 +124,8 @@ public:
     }
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void FirstShow() override;
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildControls();
@@ -144,11 +142,6 @@ private:
     void CopyOrSave(CopyChoice choice);
     void OpenConverter();
     void OpenAbout();
-
-    template <class Handler>
-    void Run(Handler&& handler) {
-        Guarded(*services_.messages, this, std::forward<Handler>(handler));
-    }
 
     // What the date texts were built from.
     struct DateKey {
@@ -170,7 +163,6 @@ private:
     DateTexts dateTexts_;
     bool creating_ = false;
     bool activated_ = false;
-    bool shown_ = false;
 };
 
 }  // namespace quarn

@@ -40,13 +40,8 @@ QLabel* BoldText(const QString& text, const QColor& color, QWidget* parent, int 
 
 }  // namespace
 
-template <class Handler>
-void TForm_Set::Run(Handler&& handler) {
-    Guarded(*services_.messages, this, std::forward<Handler>(handler));
-}
-
 TForm_Set::TForm_Set(QWidget* owner, const Services& services)
-    : QDialog(owner), services_(services) {
+    : Dialogy(*services.messages, owner), services_(services) {
     setWindowTitle(QStringLiteral("QUARN: Settings"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::WindowStaysOnTopHint);
@@ -181,15 +176,6 @@ void TForm_Set::BitBtn1Click() {
     Zone = -TrackBar_TZ->value();
 }
 
-bool TForm_Set::FormKeyDown(QKeyEvent* event) {
-    if (event->key() != Qt::Key_Escape) {
-        return false;
-    }
-    event->accept();
-    reject();
-    return true;
-}
-
 void TForm_Set::MachineCheck() {
     if (CheckBox_Machine->isChecked()) {
         Zone = MachineTimeZone(services_.zoneQuery);
@@ -212,18 +198,8 @@ void TForm_Set::ShowZone() {
     StaticText_TZ->setText(QStringLiteral("UTC ") + QString::fromStdString(ZoneLabel(Zone)));
 }
 
-void TForm_Set::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!activated_) {
-        activated_ = true;
-        Run([this] { FormActivate(); });
-    }
-}
-
-void TForm_Set::keyPressEvent(QKeyEvent* event) {
-    if (!FormKeyDown(event)) {
-        QDialog::keyPressEvent(event);
-    }
+void TForm_Set::FirstShow() {
+    FormActivate();
 }
 
 TellUser PlainMessage(MessageService& messages, QWidget* parent) {

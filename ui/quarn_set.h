@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <cstdint>
 
+#include "platform/quarn_dialogy.h"
 #include "platform/quarn_platform.h"
 #include "settings/config.h"
 
@@ -17,7 +18,7 @@ class QStatusBar;
 
 namespace quarn {
 
-class TForm_Set : public QDialog {
+class TForm_Set : public Dialogy<QDialog> {
     Q_OBJECT
 public:
     TForm_Set(QWidget* owner, const Services& services);
@@ -48,25 +49,20 @@ public:
     void TrackBar_TZChange();
     void CheckBox_MachineClick();
     void BitBtn1Click();  // OK
-    bool FormKeyDown(QKeyEvent* event);
 
     // Operations.
     void MachineCheck();
     void ShowZone();
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
+    void FirstShow() override;
 
 private:
     // Positions set here never count as the user's moves.
     void SetTrackBarPosition(int position);
-    template <class Handler>
-    void Run(Handler&& handler);
 
     const Services& services_;
     bool settingPosition_ = false;
-    bool activated_ = false;
 };
 
 // The program-wide slot: the one running settings dialog, or nothing.

@@ -29,7 +29,6 @@ public:
     // Set once. The default item is drawn bold and should stand first: desktops that draw the
     // menu themselves drop the bold face and know no double click.
     void SetPopupMenu(QMenu* menu, QAction* defaultItem);
-    QMenu* PopupMenu() const { return menu_; }
     QAction* DefaultItem() const { return defaultItem_; }
 
     // Shows the icon at once, or, given the main window, once that window is on the screen:

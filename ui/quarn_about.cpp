@@ -22,7 +22,6 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <chrono>
 #include <string_view>
@@ -230,11 +229,11 @@ TForm_About::TForm_About(QWidget* owner, const Services& services,
     CentreOnScreen(this);
 
     // Running from creation; the activation sets its real interval.
-    Timer1 = new QTimer(this);
-    Timer1->setInterval(DisclaimerDelay * 1000);
-    Timer1->start();
+    Timer1 = new Timer(*services_.messages, this, DisclaimerDelay * 1000, services_.timersRun);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->OnTimer = [this] { Timer1Timer(); };
+    Timer1->SetEnabled(true);
 
-    connect(Timer1, &QTimer::timeout, this, [this] { Run([this] { Timer1Timer(); }); });
     connect(SpeedButton_Fnord, &QPushButton::clicked, this,
             [this] { Run([this] { SpeedButton_FnordClick(); }); });
 
@@ -263,7 +262,7 @@ void TForm_About::FormShow() {
 
 void TForm_About::FormActivate() {
     random_->Seed();
-    Timer1->setInterval(DisclaimerDelay * 1000);  // restarts the timer
+    Timer1->SetInterval(DisclaimerDelay * 1000);  // restarts the timer
     PageControl1->setCurrentWidget(Tab_Quarn);
 }
 
@@ -298,7 +297,7 @@ bool TForm_About::eventFilter(QObject* watched, QEvent* event) {
 
 void TForm_About::NextDisclaimer() {
     DisclaimerDelay = random_->Next(30) + 1;
-    Timer1->setInterval(DisclaimerDelay * 500);
+    Timer1->SetInterval(DisclaimerDelay * 500);
     const int i = random_->Next(static_cast<int>(Disclaimers.size()));
     StatusPanel->setText(FromText(Disclaimers[static_cast<std::size_t>(i)]));
 }

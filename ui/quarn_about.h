@@ -8,6 +8,7 @@
 
 #include "platform/quarn_dialogy.h"
 #include "platform/quarn_platform.h"
+#include "platform/quarn_timer.h"
 
 class QFrame;
 class QKeyEvent;
@@ -16,7 +17,6 @@ class QPushButton;
 class QStatusBar;
 class QTabWidget;
 class QTextEdit;
-class QTimer;
 
 namespace quarn {
 
@@ -67,7 +67,7 @@ public:
     QTextEdit* Memo1 = nullptr;  // the Help page
     QWidget* Tab_QuarnWork = nullptr;
     QTextEdit* Memo2 = nullptr;  // the Quarnwork page
-    QTimer* Timer1 = nullptr;
+    Timer* Timer1 = nullptr;     // the next disclaimer
 
     // Event handlers.
     void FormShow();

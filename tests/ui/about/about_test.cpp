@@ -272,13 +272,13 @@ void AboutTest::firstOpening() {
     auto form = std::make_unique<TForm_About>(nullptr, services_,
                                               std::make_unique<ScriptedRandom>(random_));
     QCOMPARE(form->StatusPanel->text(), Blank);
-    QVERIFY(form->Timer1->isActive());  // from creation on
+    QVERIFY(form->Timer1->Enabled());  // from creation on
     form->PageControl1->setCurrentWidget(form->TabSheet_Help);
 
     form->show();
     QCOMPARE(random_.seeds, 1);
-    QVERIFY(form->Timer1->isActive());
-    QCOMPARE(form->Timer1->interval(), 5000);
+    QVERIFY(form->Timer1->Enabled());
+    QCOMPARE(form->Timer1->Interval(), 5000);
     QCOMPARE(form->PageControl1->currentWidget(), form->Tab_Quarn);
     QCOMPARE(form->StatusPanel->text(), Blank);
     QCOMPARE(form->StatusBar1->currentMessage(), QString());
@@ -303,8 +303,8 @@ void AboutTest::ticks() {
         form->Timer1Timer();
         const int delay = draws[k] + 1;
         QCOMPARE(DisclaimerDelay, delay);
-        QCOMPARE(form->Timer1->interval(), delay * 500);
-        QVERIFY(form->Timer1->isActive());
+        QCOMPARE(form->Timer1->Interval(), delay * 500);
+        QVERIFY(form->Timer1->Enabled());
         QCOMPARE(form->StatusPanel->text(),
                  Text(Disclaimers[static_cast<std::size_t>(draws[k + 1])]));
     }
@@ -322,9 +322,9 @@ void AboutTest::timerRunsNextDisclaimer() {
     DisclaimerDelay = 1;
     random_.values = {0, 7};
     const auto form = Open();
-    QCOMPARE(form->Timer1->interval(), 1000);
+    QCOMPARE(form->Timer1->Interval(), 1000);
     QTRY_COMPARE_WITH_TIMEOUT(form->StatusPanel->text(), Text(Disclaimers[7]), 5000);
-    QCOMPARE(form->Timer1->interval(), 500);
+    QCOMPARE(form->Timer1->Interval(), 500);
 }
 
 void AboutTest::laterOpening_data() {
@@ -352,8 +352,8 @@ void AboutTest::laterOpening() {
     random_.seeds = 0;
     const auto second = Open();
     QCOMPARE(random_.seeds, 1);
-    QCOMPARE(second->Timer1->interval(), interval);
-    QVERIFY(second->Timer1->isActive());
+    QCOMPARE(second->Timer1->Interval(), interval);
+    QVERIFY(second->Timer1->Enabled());
     QCOMPARE(second->StatusPanel->text(), Blank);
 }
 
@@ -362,7 +362,7 @@ void AboutTest::focusComingBackIsNoNewOpening() {
     const auto form = Open();
     random_.values = {3, 9};
     form->Timer1Timer();
-    QCOMPARE(form->Timer1->interval(), 2000);
+    QCOMPARE(form->Timer1->Interval(), 2000);
 
     QWidget other;
     other.show();
@@ -374,7 +374,7 @@ void AboutTest::focusComingBackIsNoNewOpening() {
     form->show();
 
     QCOMPARE(random_.seeds, 1);
-    QCOMPARE(form->Timer1->interval(), 2000);  // not DisclaimerDelay x 1000 again
+    QCOMPARE(form->Timer1->Interval(), 2000);  // not DisclaimerDelay x 1000 again
     QCOMPARE(form->StatusPanel->text(), Text(Disclaimers[9]));
     QCOMPARE(sound_.plays.size(), std::size_t{1});
 }
@@ -389,7 +389,7 @@ void AboutTest::everyDisclaimerAppears() {
     for (int tick = 0; tick < 5000; ++tick) {
         form.Timer1Timer();
         shown.insert(form.StatusPanel->text());
-        intervals.insert(form.Timer1->interval());
+        intervals.insert(form.Timer1->Interval());
         QVERIFY(DisclaimerDelay >= 1 && DisclaimerDelay <= 30);
     }
     QSet<QString> all;
@@ -430,7 +430,7 @@ void AboutTest::missingResource() {
         QCOMPARE(messages_.shown.back().parent, form.get());
         // Otherwise the dialog opens as usual.
         QVERIFY(form->isVisible());
-        QCOMPARE(form->Timer1->interval(), 5000);
+        QCOMPARE(form->Timer1->Interval(), 5000);
         QCOMPARE(form->StatusPanel->text(), Blank);
         form->reject();
     }

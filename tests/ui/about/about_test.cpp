@@ -498,3 +498,5 @@ void AboutTest::fnordButtonFollowsPanel() {
 }
 
 }  // namespace quarn::test
+
+QTEST_MAIN(quarn::test::AboutTest)

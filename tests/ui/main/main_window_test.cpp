@@ -124,6 +124,15 @@ struct Rig {
 
     void Start() { form = std::make_unique<TForm_Quarn>(services, app); }
 
+    // The usual start: a settings file with these values, the window made, shown and activated.
+    bool StartShown(int timeZone, bool machine = false, bool bug = false, int flavor = 1) {
+        WriteConfig(timeZone, machine, bug, flavor);
+        if (QTest::currentTestFailed())
+            return false;
+        Start();
+        return Show();
+    }
+
     // Shows the window and lets its first activation run.
     bool Show() {
         form->show();
@@ -276,9 +285,7 @@ private slots:
         ScopedTestClock clock;
         TestClock::Set(before);
         Rig rig;
-        rig.WriteConfig(zone);
-        rig.Start();
-        QVERIFY(rig.Show());
+        QVERIFY(rig.StartShown(zone));
         if (!timeBefore.isEmpty())
             QCOMPARE(rig.form->Label_Quarn->text(), timeBefore);
         QCOMPARE(rig.Panel(1), thudBefore);
@@ -298,9 +305,7 @@ private slots:
     void unknownFlavor() {
         ScopedTestClock clock(2024, 1, 5, 7, 0, 30);
         Rig rig;
-        rig.WriteConfig(1, false, false, 2);
-        rig.Start();
-        QVERIFY(rig.Show());
+        QVERIFY(rig.StartShown(1, false, false, 2));
         QCOMPARE(rig.form->Label_Quarn->text(),
                  QStringLiteral(" QUARN ERROR. Please turn yourself off."));
         QCOMPARE(rig.form->Label_Date->text(),
@@ -319,9 +324,7 @@ private slots:
         ScopedTestClock clock;
         TestClock::Set(test::MakeMoment(2024, 1, 0, 12, 0, 0));
         Rig rig;
-        rig.WriteConfig(1);
-        rig.Start();
-        QVERIFY(rig.Show());
+        QVERIFY(rig.StartShown(1));
         QCOMPARE(rig.form->Label_Date->text(), QStringLiteral(" ERROR while converting date!"));
         QCOMPARE(rig.Panel(2), QString());
         QCOMPARE(rig.form->TrayIcon->HintWrites(), 1);
@@ -339,9 +342,7 @@ private slots:
     void trayHintOnlyOnChange() {
         ScopedTestClock clock(2024, 5, 23, 23, 59, 50);
         Rig rig;
-        rig.WriteConfig(1);
-        rig.Start();
-        QVERIFY(rig.Show());
+        QVERIFY(rig.StartShown(1));
         QCOMPARE(rig.form->TrayIcon->HintWrites(), 1);
         for (int i = 0; i < 9; ++i) {
             TestClock::Advance(1);
@@ -361,9 +362,7 @@ private slots:
     void unchangedTextNotRepainted() {
         ScopedTestClock clock(2024, 5, 23, 12, 34, 56);
         Rig rig;
-        rig.WriteConfig(1);
-        rig.Start();
-        QVERIFY(rig.Show());
+        QVERIFY(rig.StartShown(1));
         QVERIFY(QTest::qWaitForWindowExposed(rig.form.get()));
 
         struct PaintCounter : QObject {
@@ -390,9 +389,7 @@ private slots:
     void tickErrorKeepsTimer() {
         ScopedTestClock clock(2024, 5, 23, 12, 34, 56);
         Rig rig;
-        rig.WriteConfig(1);
-        rig.Start();
-        QVERIFY(rig.Show());
+        QVERIFY(rig.StartShown(1));
         const QString time = rig.form->Label_Quarn->text();
 
         InstallClock(&FailingClock);
@@ -588,9 +585,7 @@ private slots:
 
         Rig rig;
         rig.zone = {-120, ZoneStatus::Daylight};
-        rig.WriteConfig(3, true);
-        rig.Start();
-        QVERIFY(rig.Show());
+        QVERIFY(rig.StartShown(3, true));
         QCOMPARE(rig.form->Label_Quarn->text(), reference.form->Label_Quarn->text());
         QCOMPARE(rig.Panel(0), QStringLiteral("UTC + 3"));
         ConfigRecord saved;
@@ -642,9 +637,7 @@ private slots:
     void bugSwitchFromSettings() {
         ScopedTestClock clock(2024, 5, 23, 12, 34, 56);
         Rig rig;
-        rig.WriteConfig(1);
-        rig.Start();
-        QVERIFY(rig.Show());
+        QVERIFY(rig.StartShown(1));
         QVERIFY(rig.form->Label_Date->text().startsWith(QStringLiteral(" Pungenday, day 70")));
         WhenDialog<TForm_Set>([](TForm_Set* dialog) {
             QVERIFY(!dialog->CheckBox_Bug->isChecked());
@@ -730,9 +723,7 @@ private slots:
         QFETCH(int, modifiers);
         ScopedTestClock clock(2024, 5, 23, 12, 34, 56);
         Rig rig;
-        rig.WriteConfig(1);
-        rig.Start();
-        QVERIFY(rig.Show());
+        QVERIFY(rig.StartShown(1));
         const QByteArray before = ReadFile(rig.ConfigPath());
 
         // Other keys pass.
@@ -767,9 +758,7 @@ private slots:
         ScopedTestClock clock(2024, 5, 23, 12, 34, 56);
         Rig rig;
         rig.tray = true;
-        rig.WriteConfig(1);
-        rig.Start();
-        QVERIFY(rig.Show());
+        QVERIFY(rig.StartShown(1));
 
         rig.form->TrayIcon->Activated(QSystemTrayIcon::Trigger);
         QVERIFY(rig.form->isVisible());
@@ -796,9 +785,7 @@ private slots:
         ScopedTestClock clock(2024, 5, 23, 12, 34, 56);
         Rig rig;
         rig.tray = false;
-        rig.WriteConfig(1);
-        rig.Start();
-        QVERIFY(rig.Show());
+        QVERIFY(rig.StartShown(1));
         rig.form->setWindowState(Qt::WindowMinimized);
         QCoreApplication::processEvents();
         QVERIFY(rig.form->isVisible());
@@ -812,9 +799,7 @@ private slots:
         ScopedTestClock clock(2024, 5, 23, 12, 34, 56);
         Rig rig;
         rig.tray = true;
-        rig.WriteConfig(1);
-        rig.Start();
-        QVERIFY(rig.Show());
+        QVERIFY(rig.StartShown(1));
         rig.form->setWindowState(Qt::WindowMinimized);
         QTRY_VERIFY(!rig.form->isVisible());
 
@@ -930,9 +915,7 @@ private slots:
         QFETCH(bool, saves);
         ScopedTestClock clock(2024, 5, 23, 12, 34, 56);
         Rig rig;
-        rig.WriteConfig(1);
-        rig.Start();
-        QVERIFY(rig.Show());
+        QVERIFY(rig.StartShown(1));
         QApplication::clipboard()->setText(QStringLiteral("something else"));
 
         if (auto* button = rig.form->findChild<QToolButton*>(command))
@@ -1014,9 +997,7 @@ private slots:
     void copyErrorLine() {
         ScopedTestClock clock(2024, 5, 23, 12, 34, 56);
         Rig rig;
-        rig.WriteConfig(1, false, false, 7);
-        rig.Start();
-        QVERIFY(rig.Show());
+        QVERIFY(rig.StartShown(1, false, false, 7));
         rig.form->CopyQuarn1->trigger();
         QCOMPARE(QApplication::clipboard()->text(),
                  QStringLiteral(" QUARN ERROR. Please turn yourself off."));
@@ -1073,9 +1054,7 @@ private slots:
     void commandsWhileSettingsOpen() {
         ScopedTestClock clock(2024, 5, 23, 12, 34, 56);
         Rig rig;
-        rig.WriteConfig(1);
-        rig.Start();
-        QVERIFY(rig.Show());
+        QVERIFY(rig.StartShown(1));
 
         bool inside = false;
         bool converterSeen = false;
@@ -1137,9 +1116,7 @@ private slots:
     void openConverterAndAbout() {
         ScopedTestClock clock(2024, 5, 23, 12, 34, 56);
         Rig rig;
-        rig.WriteConfig(-4, false, true);
-        rig.Start();
-        QVERIFY(rig.Show());
+        QVERIFY(rig.StartShown(-4, false, true));
 
         bool converterSeen = false;
         WhenDialog<TForm_Convert>([&](TForm_Convert* converter) {
@@ -1172,9 +1149,7 @@ private slots:
     void layout() {
         ScopedTestClock clock(2024, 5, 23, 12, 34, 56);
         Rig rig;
-        rig.WriteConfig(1);
-        rig.Start();
-        QVERIFY(rig.Show());
+        QVERIFY(rig.StartShown(1));
         QCOMPARE(rig.form->Splitter1->handleWidth(), 3);
         QCOMPARE(rig.form->Panel_Quarn->height(), 48);
         // The toolbar fits its buttons, no frame around them.

@@ -9,9 +9,18 @@
 
 #include "platform/quarn_platform.h"
 #include "platform/quarn_wave.h"
-#include "tests/ui/about/wave_test.h"
 
 namespace quarn::test {
+
+class WaveTest : public QObject {
+    Q_OBJECT
+private slots:
+    void chimeFromResources();
+    void readsFormats_data();
+    void readsFormats();
+    void refusesDamaged_data();
+    void refusesDamaged();
+};
 
 namespace {
 
@@ -152,3 +161,6 @@ void WaveTest::refusesDamaged() {
 }
 
 }  // namespace quarn::test
+
+QTEST_MAIN(quarn::test::WaveTest)
+#include "wave_test.moc"

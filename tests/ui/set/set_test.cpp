@@ -449,4 +449,4 @@ private slots:
 };
 
 QTEST_MAIN(SetDialogTest)
-#include "quarn_set_test.moc"
+#include "set_test.moc"

@@ -20,9 +20,10 @@ QStringList Arguments(int argc, char* argv[]) {
 int RunWindow(int argc, char* argv[], bool minimized) {
     static_cast<void>(minimized);
     QApplication app(argc, argv);
-    // The desktop matches the window to quarn.desktop and its icon by these names.
+    // The desktop matches the window and the tray icon to the desktop entry and its icon by the
+    // app id; the short name is the executable's.
     QApplication::setApplicationName(QStringLiteral("quarn"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("quarn"));
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(quarn::AppId));
 
     quarn::Application application;
     application.SetTitle(QString::fromLatin1(quarn::ApplicationTitle));

@@ -16,6 +16,8 @@ class QWidget;
 namespace quarn {
 
 inline constexpr const char* ApplicationTitle = "Quarn";
+// Names the desktop entry, the icon and the metainfo; the desktop matches windows to it.
+inline constexpr const char* AppId = QUARN_APP_ID;
 
 enum class MsgKind { Plain, Error, Question };
 enum class MsgAnswer { Ok, Cancel, Abort, Yes, No };

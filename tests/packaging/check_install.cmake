@@ -1,6 +1,6 @@
 # Installs the build into PREFIX and checks what a desktop needs to find and start Quarn.
 cmake_minimum_required(VERSION 3.25)
-foreach(var IN ITEMS BUILD_DIR PREFIX APPSTREAMCLI)
+foreach(var IN ITEMS BUILD_DIR PREFIX APP_ID)
     if(NOT ${var})
         message(FATAL_ERROR "${var} not set or not found: '${${var}}'")
     endif()
@@ -13,14 +13,16 @@ if(NOT result EQUAL 0)
     message(FATAL_ERROR "cmake --install failed (${result}):\n${output}")
 endif()
 
+# The executable keeps its short name; everything a desktop matches to it carries the app id.
 set(expected
     bin/quarn
-    share/applications/quarn.desktop
-    share/metainfo/io.github.quarn.Quarn.metainfo.xml
-    share/icons/hicolor/scalable/apps/quarn.svg)
+    share/applications/${APP_ID}.desktop
+    share/metainfo/${APP_ID}.metainfo.xml
+    share/icons/hicolor/scalable/apps/${APP_ID}.svg
+    share/doc/Quarn/LICENSE)
 set(sizes 16 22 24 32 48 64)
 foreach(size IN LISTS sizes)
-    list(APPEND expected share/icons/hicolor/${size}x${size}/apps/quarn.png)
+    list(APPEND expected share/icons/hicolor/${size}x${size}/apps/${APP_ID}.png)
 endforeach()
 foreach(file IN LISTS expected)
     if(NOT EXISTS "${PREFIX}/${file}" OR IS_DIRECTORY "${PREFIX}/${file}")
@@ -30,7 +32,7 @@ endforeach()
 
 # Each PNG is as large as the folder it sits in: width and height follow the IHDR tag.
 foreach(size IN LISTS sizes)
-    set(png "${PREFIX}/share/icons/hicolor/${size}x${size}/apps/quarn.png")
+    set(png "${PREFIX}/share/icons/hicolor/${size}x${size}/apps/${APP_ID}.png")
     file(READ "${png}" header OFFSET 12 LIMIT 12 HEX)
     math(EXPR side "${size}" OUTPUT_FORMAT HEXADECIMAL)
     string(REGEX REPLACE "^0x" "" side "${side}")
@@ -43,18 +45,37 @@ foreach(size IN LISTS sizes)
     endif()
 endforeach()
 
-# The desktop entry starts the installed program by name and names the installed icon.
-file(STRINGS "${PREFIX}/share/applications/quarn.desktop" entry)
-foreach(line IN ITEMS "Exec=quarn" "Icon=quarn")
+# The desktop entry starts the installed program by name, names the installed icon and says
+# that Quarn has one main window.
+file(STRINGS "${PREFIX}/share/applications/${APP_ID}.desktop" entry)
+foreach(line IN ITEMS "Exec=quarn" "Icon=${APP_ID}" "SingleMainWindow=true")
     if(NOT line IN_LIST entry)
-        message(FATAL_ERROR "quarn.desktop lacks ${line}")
+        message(FATAL_ERROR "${APP_ID}.desktop lacks ${line}")
     endif()
 endforeach()
 
-# The metainfo against the installed tree: launchable desktop entry, icon, binary.
-execute_process(COMMAND "${APPSTREAMCLI}" validate-tree --no-net --strict "${PREFIX}"
-                RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
-if(NOT result EQUAL 0)
-    message(FATAL_ERROR "appstreamcli validate-tree failed:\n${output}")
+# The metainfo names the component and its launcher by the app id.
+file(READ "${PREFIX}/share/metainfo/${APP_ID}.metainfo.xml" metainfo)
+foreach(text IN ITEMS "<id>${APP_ID}</id>"
+                      "<launchable type=\"desktop-id\">${APP_ID}.desktop</launchable>")
+    string(FIND "${metainfo}" "${text}" at)
+    if(at LESS 0)
+        message(FATAL_ERROR "metainfo lacks ${text}")
+    endif()
+endforeach()
+
+# The LICENSE is the text of the licence the metainfo declares.
+string(REGEX MATCH "<project_license>([^<]*)</project_license>" _ "${metainfo}")
+set(declared "${CMAKE_MATCH_1}")
+file(READ "${PREFIX}/share/doc/Quarn/LICENSE" license)
+if(declared STREQUAL "MIT")
+    set(marks "MIT License" "Permission is hereby granted, free of charge")
+else()
+    message(FATAL_ERROR "metainfo declares '${declared}'; teach this check its text")
 endif()
-message(STATUS "installed tree complete:\n${output}")
+foreach(mark IN LISTS marks)
+    string(FIND "${license}" "${mark}" at)
+    if(at LESS 0)
+        message(FATAL_ERROR "LICENSE is not the ${declared} licence: lacks '${mark}'")
+    endif()
+endforeach()

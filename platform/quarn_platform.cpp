@@ -2,6 +2,8 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -11,6 +13,8 @@
 #include <system_error>
 
 #include <unistd.h>
+
+#include "settings/file_error.h"
 
 namespace quarn {
 
@@ -107,10 +111,20 @@ QString ErrorText(const std::exception& error) {
     return QString::fromLocal8Bit(error.what());
 }
 
+QString ErrorBoxText(const std::exception& error) {
+    QString text = ErrorText(error);
+    if (const auto* file = dynamic_cast<const FileError*>(&error)) {
+        // The system's text alone does not say which file: the full path follows on a line.
+        const QString path = QString::fromStdString(file->Path());
+        text += QLatin1Char('\r') + QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    }
+    return text;
+}
+
 void ShowErrorBox(MessageService& messages, QWidget* parent, const std::exception& error) {
     MessageRequest request;
     request.kind = MsgKind::Error;
-    request.text = ErrorText(error);
+    request.text = ErrorBoxText(error);
     request.buttons = {MsgAnswer::Ok};
     request.defaultButton = MsgAnswer::Ok;
     messages.Show(parent, request);

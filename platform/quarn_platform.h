@@ -45,6 +45,10 @@ public:
 // The text the standard error box shows for an error (the system's text for a system_error).
 QString ErrorText(const std::exception& error);
 
+// What the error box says: that text and, for a file's error, the file's full path on the next
+// line ("\r" between).
+QString ErrorBoxText(const std::exception& error);
+
 // The standard error box for an error that escaped an event handler; the program goes on.
 void ShowErrorBox(MessageService& messages, QWidget* parent, const std::exception& error);
 

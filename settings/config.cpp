@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <system_error>
 
@@ -41,6 +42,48 @@ void WriteInPlace(const std::string& name, const ConfigFileBytes& bytes) {
     file.Close();
 }
 
+// The pid in ".<base>.<pid>-<n>.tmp", the name ReplaceByRename gives its temporary file.
+bool LeftoverPid(std::string_view name, std::string_view base, long& pid) {
+    constexpr std::string_view Suffix = ".tmp";
+    if (name.size() < base.size() + 2 + Suffix.size() || name.front() != '.' ||
+        name.substr(1, base.size()) != base || name[1 + base.size()] != '.' ||
+        !name.ends_with(Suffix)) {
+        return false;
+    }
+    const std::string_view middle =
+        name.substr(base.size() + 2, name.size() - base.size() - 2 - Suffix.size());
+    const std::size_t dash = middle.find('-');
+    const auto digits = [](std::string_view text) {
+        return !text.empty() && text.size() <= 10 &&
+               std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (dash == std::string_view::npos || !digits(middle.substr(0, dash)) ||
+        !digits(middle.substr(dash + 1))) {
+        return false;
+    }
+    pid = std::stol(std::string(middle.substr(0, dash)));
+    return true;
+}
+
+// A save killed between writing its temporary file and the rename leaves that file behind.
+// Ours, by their exact name, go: this process's and those of processes that are gone.
+void RemoveLeftovers(std::string_view folder, std::string_view base) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path dir = folder.empty() ? fs::path(".") : fs::path(std::string(folder));
+    for (fs::directory_iterator it(dir, error), end; !error && it != end; it.increment(error)) {
+        long pid = 0;
+        if (!LeftoverPid(it->path().filename().string(), base, pid) ||
+            (pid != posix::ProcessId() && posix::ProcessRunning(pid))) {
+            continue;
+        }
+        std::error_code ignored;
+        if (it->symlink_status(ignored).type() == fs::file_type::regular) {
+            fs::remove(it->path(), ignored);
+        }
+    }
+}
+
 // Writes a temporary file beside target and renames it over target, so a failed save never
 // leaves a truncated file behind. Returns false when no temporary file can be made there.
 bool ReplaceByRename(const std::string& target, const struct stat* old,
@@ -51,7 +94,7 @@ bool ReplaceByRename(const std::string& target, const struct stat* old,
     std::string temp;
     for (int attempt = 0; !file; ++attempt) {
         temp = std::string(folder).append(".").append(base).append(".") +
-               std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".tmp";
+               std::to_string(posix::ProcessId()) + "-" + std::to_string(attempt) + ".tmp";
         try {
             file =
                 std::make_unique<posix::File>(temp, O_WRONLY | O_CREAT | O_EXCL, "Cannot create");
@@ -76,6 +119,7 @@ bool ReplaceByRename(const std::string& target, const struct stat* old,
         ::unlink(temp.c_str());
         throw;
     }
+    RemoveLeftovers(folder, base);
     return true;
 }
 

@@ -1,6 +1,8 @@
 #include "settings/posix_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,16 +11,56 @@
 
 namespace quarn::posix {
 
+namespace {
+
+bool Openable(mode_t mode) {
+    return S_ISREG(mode) || S_ISCHR(mode);
+}
+
+}  // namespace
+
 void Fail(std::string_view what, const std::string& path, int error) {
-    throw std::system_error(error, std::generic_category(), std::string(what) + " " + path);
+    Fail(what, path, std::error_code(error, std::generic_category()));
+}
+
+void Fail(std::string_view what, const std::string& path, std::error_code code) {
+    throw FileError(code, what, path);
+}
+
+bool ProcessRunning(long pid) {
+    if (pid <= 0) {
+        return false;
+    }
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+long ProcessId() {
+    return static_cast<long>(::getpid());
 }
 
 File::File(const std::string& path, int flags, std::string_view what) : path_(path) {
+    // Non-blocking: opening a pipe would otherwise wait for its other end.
     do {
-        fd_ = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+        fd_ = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
     } while (fd_ < 0 && errno == EINTR);
     if (fd_ < 0) {
-        Fail(what, path_, errno);
+        const int error = errno;
+        struct stat info {};
+        // ENXIO: a pipe with no reader, or a socket.
+        if (error == ENXIO && ::stat(path.c_str(), &info) == 0 && !Openable(info.st_mode)) {
+            Fail(what, path_, MakeErrorCode(FileProblem::NotRegular));
+        }
+        Fail(what, path_, error);
+    }
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0) {
+        const int error = errno;
+        ::close(std::exchange(fd_, -1));
+        Fail(what, path_, error);
+    }
+    if (!Openable(info.st_mode)) {
+        ::close(std::exchange(fd_, -1));
+        Fail(what, path_, MakeErrorCode(FileProblem::NotRegular));
     }
 }
 

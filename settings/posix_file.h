@@ -1,18 +1,28 @@
 #pragma once
-// A file descriptor whose every step is checked: a failure raises std::system_error with errno.
+// A file descriptor whose every step is checked: a failure raises FileError with errno and the
+// path. Only regular files and character devices are opened; nothing here ever blocks.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "settings/file_error.h"
+
 namespace quarn::posix {
 
 [[noreturn]] void Fail(std::string_view what, const std::string& path, int error);
+[[noreturn]] void Fail(std::string_view what, const std::string& path, std::error_code code);
+
+// Whether a process with this id may still be running (one we may not signal counts).
+bool ProcessRunning(long pid);
+long ProcessId();
 
 class File {
 public:
-    // open(2); a failure raises "<what> <path>".
+    // open(2) without blocking; a failure raises "<what> <path>". A pipe, socket or block
+    // device is refused with FileProblem::NotRegular: reading it could wait for ever, writing
+    // it could wait or harm. Character devices pass, so /dev/null and /dev/full behave as such.
     File(const std::string& path, int flags, std::string_view what);
     File(File&& other) noexcept;
     File(const File&) = delete;

@@ -3,6 +3,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
@@ -29,6 +30,7 @@
 #include "platform/quarn_timer.h"
 #include "platform/quarn_tray.h"
 #include "platform/quarn_wake.h"
+#include "settings/file_error.h"
 #include "tests/support/fake_wake.h"
 #include "tests/support/scripted_messages.h"
 
@@ -212,6 +214,30 @@ private slots:
         QCOMPARE(messages.shown.size(), std::size_t{1});
         QCOMPARE(messages.shown[0].request.kind, MsgKind::Error);
         QCOMPARE(messages.shown[0].request.text, text);
+        QVERIFY(messages.AllAnswered());
+    }
+
+    void errorBoxNamesTheFile_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("full path") << "/x/quarn.now"
+                                   << "/x/quarn.now";
+        QTest::newRow("made whole") << "/x/./y/../quarn.cfg"
+                                    << "/x/quarn.cfg";
+        QTest::newRow("relative") << "quarn.cfg" << QDir::currentPath() + "/quarn.cfg";
+    }
+
+    // A file's error: the system's text first, the file's full path on the next line.
+    void errorBoxNamesTheFile() {
+        QFETCH(QString, path);
+        QFETCH(QString, shown);
+        test::ScriptedMessages messages{MsgAnswer::Ok};
+        Guarded(messages, nullptr, [&] {
+            throw FileError(std::error_code(ENOSPC, std::generic_category()), "Cannot write",
+                            path.toStdString());
+        });
+        QCOMPARE(messages.Texts(),
+                 QStringList{QStringLiteral("No space left on device\r") + shown});
         QVERIFY(messages.AllAnswered());
     }
 

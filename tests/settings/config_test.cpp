@@ -1,8 +1,11 @@
 // The settings record and its file: bytes on disk, damaged files, naming, failing file steps.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +21,7 @@
 #include <vector>
 
 #include "settings/config.h"
+#include "settings/file_error.h"
 
 namespace quarn {
 namespace {
@@ -499,6 +503,168 @@ TEST_F(ConfigFileTest, FullDeviceFailsTheWrite) {
     EXPECT_EQ(CodeOf([&] { LoadConfig(record, exe, told.Tell()); }).value(), ENOSPC);
     EXPECT_EQ(told.texts.size(), 1u);
     EXPECT_EQ(record, Defaults());
+}
+
+// ---- special files: refused at once, never waited on ----
+
+enum class Special { FifoNoReader, FifoWithReader, Socket };
+
+struct SpecialCase {
+    const char* name;
+    Special kind;
+    bool load;  // LoadConfig, else SaveConfig
+};
+
+void PrintTo(const SpecialCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+// Makes the special file at path; a reader kept open for FifoWithReader.
+class SpecialFile {
+public:
+    SpecialFile(const fs::path& path, Special kind) {
+        if (kind == Special::Socket) {
+            fd_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+            ok_ = fd_ >= 0 && path.string().size() < sizeof address.sun_path &&
+                  ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+            return;
+        }
+        ok_ = ::mkfifo(path.c_str(), 0600) == 0;
+        if (ok_ && kind == Special::FifoWithReader) {
+            fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+            ok_ = fd_ >= 0;
+        }
+    }
+    ~SpecialFile() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    SpecialFile(const SpecialFile&) = delete;
+    SpecialFile& operator=(const SpecialFile&) = delete;
+    bool Ok() const { return ok_; }
+
+private:
+    int fd_ = -1;
+    bool ok_ = false;
+};
+
+class SpecialFileTest : public ConfigFileTest, public ::testing::WithParamInterface<SpecialCase> {};
+
+// In a child with a watchdog: a load or save that waits on the pipe is killed, and fails.
+TEST_P(SpecialFileTest, RefusedAsNotARegularFileWithoutWaiting) {
+    const SpecialCase& c = GetParam();
+    SpecialFile special(cfg, c.kind);
+    ASSERT_TRUE(special.Ok()) << std::strerror(errno);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::alarm(30);
+        ConfigRecord record = StartRecord();
+        Told quiet;
+        try {
+            if (c.load) {
+                LoadConfig(record, exe, quiet.Tell());
+            } else {
+                SaveConfig(record, exe);
+            }
+        } catch (const FileError& error) {
+            const bool named = error.Path() == cfg.string();
+            const bool refused = error.code() == MakeErrorCode(FileProblem::NotRegular);
+            ::_exit(!named ? 3 : !refused ? 2 : quiet.texts.empty() ? 0 : 4);
+        } catch (...) {
+            ::_exit(5);
+        }
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "waited on the special file (signal "
+                                   << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << ")";
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "1: no error, 2: another error, 3: path not named, 4: told the user, 5: not a FileError";
+    // Neither replaced nor removed.
+    const fs::file_type type = fs::symlink_status(cfg).type();
+    EXPECT_EQ(type, c.kind == Special::Socket ? fs::file_type::socket : fs::file_type::fifo);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SpecialFileTest,
+    ::testing::Values(SpecialCase{"LoadFifo", Special::FifoNoReader, true},
+                      SpecialCase{"LoadFifoWithReader", Special::FifoWithReader, true},
+                      SpecialCase{"LoadSocket", Special::Socket, true},
+                      SpecialCase{"SaveFifo", Special::FifoNoReader, false},
+                      SpecialCase{"SaveFifoWithReader", Special::FifoWithReader, false},
+                      SpecialCase{"SaveSocket", Special::Socket, false}),
+    [](const ::testing::TestParamInfo<SpecialCase>& info) { return info.param.name; });
+
+TEST(FileErrorText, NotARegularFileReadsSo) {
+    EXPECT_EQ(MakeErrorCode(FileProblem::NotRegular).message(), "Not a regular file");
+}
+
+TEST_F(ConfigFileTest, AFailureNamesTheFile) {
+    fs::create_directory(cfg);
+    ConfigRecord record = StartRecord();
+    try {
+        LoadConfig(record, exe, told.Tell());
+        ADD_FAILURE() << "no error";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.Path(), cfg.string());
+        EXPECT_EQ(error.code().value(), EISDIR);
+    }
+}
+
+// ---- temporary files a killed save left behind ----
+
+pid_t GonePid() {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+TEST_F(ConfigFileTest, ASuccessfulSaveRemovesOnlyOurLeftovers) {
+    const std::string own = std::to_string(::getpid());
+    const std::string gone = std::to_string(GonePid());
+    const std::vector<std::string> removed = {".quarn.cfg." + own + "-3.tmp",
+                                              ".quarn.cfg." + gone + "-0.tmp"};
+    const std::vector<std::string> kept = {
+        ".quarn.cfg.1-0.tmp",  // pid 1 runs: maybe a save under way
+        ".quarn.cfg." + gone + "-0.tmp~",
+        ".quarn.cfg." + gone + ".tmp",
+        ".quarn.cfg.x" + gone + "-0.tmp",
+        ".quarn.cfg." + gone + "-0x.tmp",
+        "quarn.cfg." + gone + "-0.tmp",
+        ".quarn.now." + gone + "-0.tmp",
+        ".quarn.cfg.-0.tmp",
+        "other.txt",
+    };
+    for (const std::string& name : removed) {
+        WriteFile(folder.Path() / name, {1, 2});
+    }
+    for (const std::string& name : kept) {
+        WriteFile(folder.Path() / name, {1, 2});
+    }
+    // A folder by that name is not a file we made.
+    const std::string folderLike = ".quarn.cfg." + gone + "-1.tmp";
+    fs::create_directory(folder.Path() / folderLike);
+
+    ConfigRecord record = StartRecord();
+    record.TimeZone = 3;
+    SaveConfig(record, exe);
+    EXPECT_EQ(ReadFile(cfg)[20], 3);
+    for (const std::string& name : removed) {
+        EXPECT_FALSE(fs::exists(folder.Path() / name)) << name;
+    }
+    for (const std::string& name : kept) {
+        EXPECT_TRUE(fs::exists(folder.Path() / name)) << name;
+    }
+    EXPECT_TRUE(fs::is_directory(folder.Path() / folderLike));
 }
 
 }  // namespace

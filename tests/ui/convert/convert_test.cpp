@@ -26,6 +26,8 @@
 #include <cstring>
 #include <memory>
 
+#include <sys/stat.h>
+
 #include "engine/quarn_clock.h"
 #include "engine/quarn_date.h"
 #include "settings/config.h"
@@ -683,21 +685,34 @@ private slots:
                  QByteArray("Unsupported flavor (2)\r\n"));
     }
 
-    // Failures that no permission can get round: the standard error box, panel 1 kept,
-    // the dialog still there and working.
+    // Failures that no permission can get round: the standard error box with the system's text
+    // and the file's full path, panel 1 kept, the dialog still there and working. A pipe is
+    // refused at once rather than waited on.
     void failingSave_data() {
-        QTest::addColumn<bool>("missingFolder");
-        QTest::addColumn<int>("error");
-        QTest::newRow("a folder in the way") << false << EISDIR;
-        QTest::newRow("no such folder") << true << ENOENT;
+        QTest::addColumn<QString>("blocker");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("a folder in the way") << "folder"
+                                             << "Is a directory"
+                                             << "09_05_03.sav";
+        QTest::newRow("no such folder") << "gone"
+                                        << "No such file or directory"
+                                        << "gone/09_05_03.sav";
+        QTest::newRow("a pipe in the way") << "fifo"
+                                           << "Not a regular file"
+                                           << "09_05_03.sav";
     }
     void failingSave() {
-        QFETCH(bool, missingFolder);
-        QFETCH(int, error);
+        QFETCH(QString, blocker);
+        QFETCH(QString, text);
+        QFETCH(QString, file);
+        const bool missingFolder = blocker == QStringLiteral("gone");
         const QString blocked = folder_->filePath(QStringLiteral("09_05_03.sav"));
         if (missingFolder) {
             services_.executablePath =
                 folder_->filePath(QStringLiteral("gone/quarn")).toStdString();
+        } else if (blocker == QStringLiteral("fifo")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(blocked).constData(), 0600), 0);
         } else {
             QVERIFY(QDir().mkdir(blocked));
         }
@@ -710,7 +725,8 @@ private slots:
 
         QCOMPARE(messages_.shown.size(), std::size_t{1});
         QCOMPARE(messages_.shown[0].request.kind, MsgKind::Error);
-        QCOMPARE(messages_.shown[0].request.text, QString::fromLocal8Bit(std::strerror(error)));
+        QCOMPARE(messages_.shown[0].request.text,
+                 text + QLatin1Char('\r') + folder_->filePath(file));
         QCOMPARE(messages_.shown[0].parent, dialog.get());
         QCOMPARE(dialog->StatusPanels[1]->text(), QStringLiteral("Copied to clipboard."));
         QVERIFY(dialog->isVisible());

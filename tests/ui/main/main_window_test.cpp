@@ -25,6 +25,8 @@
 #include <string>
 #include <system_error>
 
+#include <sys/stat.h>
+
 #include "platform/quarn_app.h"
 #include "settings/config.h"
 #include "settings/quarn_zone.h"
@@ -545,16 +547,30 @@ private slots:
         QCOMPARE(rig.Panel(0), QStringLiteral("TZ: "));
     }
 
-    // An error inside the creation (the settings file cannot be read) reaches the error box
-    // and ends the creation there: the window still comes up, still starting, unhooked.
+    void errorDuringCreation_data() {
+        QTest::addColumn<bool>("pipe");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("a folder") << false << "Is a directory";
+        // Read at once or refused: a pipe with no writer would never end the read.
+        QTest::newRow("a pipe") << true << "Not a regular file";
+    }
+
+    // An error inside the creation (the settings file cannot be read) reaches the error box,
+    // which names the file, and ends the creation there: the window still comes up, still
+    // starting, unhooked.
     void errorDuringCreation() {
+        QFETCH(bool, pipe);
+        QFETCH(QString, text);
         ScopedTestClock clock(2024, 5, 23, 12, 34, 56);
         Rig rig;
         rig.tray = true;
-        QVERIFY(QDir(rig.dir.path()).mkdir(QStringLiteral("quarn.cfg")));
+        if (pipe)
+            QCOMPARE(::mkfifo(QFile::encodeName(rig.ConfigPath()).constData(), 0600), 0);
+        else
+            QVERIFY(QDir(rig.dir.path()).mkdir(QStringLiteral("quarn.cfg")));
         rig.messages.Queue(MsgAnswer::Ok);
         rig.Start();
-        QCOMPARE(rig.messages.Texts(), QStringList{QStringLiteral("Is a directory")});
+        QCOMPARE(rig.messages.Texts(), QStringList{text + QLatin1Char('\r') + rig.ConfigPath()});
         QCOMPARE(rig.messages.shown[0].request.kind, MsgKind::Error);
         QVERIFY(rig.form->Creating());
         QCOMPARE(rig.form->windowTitle(), QStringLiteral("QUARN: Vantimor, ver 5.23-d-42"));
@@ -1011,10 +1027,13 @@ private slots:
                                    << "No space left on device";
         QTest::newRow("folder is a file") << "plain/quarn.now"
                                           << "Not a directory";
+        // Refused at once: nothing waits for a reader.
+        QTest::newRow("a pipe") << "pipe"
+                                << "Not a regular file";
     }
 
-    // A failing save reaches the standard error box with the system's text; the clipboard
-    // already holds both lines and status panel 2 keeps what it showed.
+    // A failing save reaches the standard error box with the system's text and the file's full
+    // path; the clipboard already holds both lines and status panel 2 keeps what it showed.
     void failingSave() {
         QFETCH(QString, target);
         QFETCH(QString, text);
@@ -1025,6 +1044,8 @@ private slots:
             QFile plain(rig.Path(QStringLiteral("plain")));
             QVERIFY(plain.open(QIODevice::WriteOnly));
         }
+        if (target == QStringLiteral("pipe"))
+            QCOMPARE(::mkfifo(QFile::encodeName(rig.Path(target)).constData(), 0600), 0);
         const QString absolute = target.startsWith(QLatin1Char('/')) ? target : rig.Path(target);
         QVERIFY(QFile::link(absolute, rig.Path(QStringLiteral("quarn.now"))));
         rig.Start();
@@ -1035,7 +1056,8 @@ private slots:
 
         rig.messages.Queue(MsgAnswer::Ok);
         rig.form->Save1->trigger();
-        QCOMPARE(rig.messages.Texts(), QStringList{text});
+        QCOMPARE(rig.messages.Texts(),
+                 QStringList{text + QLatin1Char('\r') + rig.Path(QStringLiteral("quarn.now"))});
         QCOMPARE(rig.messages.shown[0].request.kind, MsgKind::Error);
         QCOMPARE(rig.Panel(2), greeting);
         QCOMPARE(

@@ -1,10 +1,13 @@
 // Quarn: a desktop clock showing the Discordian date and the Erisian time.
 
 #include <QApplication>
+#include <cstdio>
 #include <memory>
+#include <string>
 
 #include "platform/quarn_app.h"
 #include "platform/quarn_cmdline.h"
+#include "platform/quarn_display.h"
 #include "platform/quarn_platform.h"
 #include "ui/quarn_main.h"
 
@@ -18,6 +21,11 @@ QStringList Arguments(int argc, char* argv[]) {
 }
 
 int RunWindow(int argc, char* argv[], bool minimized) {
+    // Qt would abort without a display: say what is missing instead.
+    if (const std::string reason = quarn::NoDisplayReason(); !reason.empty()) {
+        std::fprintf(stderr, "quarn: %s\n", reason.c_str());
+        return 1;
+    }
     static_cast<void>(minimized);
     QApplication app(argc, argv);
     // The desktop matches the window and the tray icon to the desktop entry and its icon by the

@@ -45,6 +45,9 @@ int RunWindow(int argc, char* argv[], bool minimized) {
     services.sound = sound.get();
 
     quarn::TForm_Quarn window(services, application);
+    // An exit during start-up (Abort, Cancel, the tray's Exit while a box was open) ends here.
+    if (application.Terminated())
+        return 0;
     window.show();
     return QApplication::exec();
 }

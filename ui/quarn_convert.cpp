@@ -213,7 +213,7 @@ TForm_Convert::TForm_Convert(QWidget* owner, const Services& services, const Con
     Label4->setBuddy(DateTimePicker_Date);
     UpDown_Date = new UpDown(-32700, 32700, Tab_Calendar);
     UpDown_Date->setToolTip(QStringLiteral("Next/Previous day"));
-    CheckBox_Long = new QCheckBox(QStringLiteral("&Long date format"), Tab_Calendar);
+    CheckBox_Long = new QCheckBox(QStringLiteral("Lon&g date format"), Tab_Calendar);
     CheckBox_Bug = new QCheckBox(QStringLiteral("&Bug compatible"), Tab_Calendar);
     {
         auto* grid = new QGridLayout(Tab_Calendar);

@@ -333,14 +333,26 @@ void TForm_Quarn::FormCreate() {
     Form_About = nullptr;
     Form_Set = nullptr;
     SetDefaults(config_);
-    LoadConfig(config_, services_.executablePath, PlainMessage(*services_.messages, this));
+    // An exit asked for while the restore message is open ends the start there: the defaults
+    // are not written.
+    struct ExitRequested {};
+    const TellUser plain = PlainMessage(*services_.messages, this);
+    try {
+        LoadConfig(config_, services_.executablePath, [&](std::string_view text) {
+            plain(text);
+            if (application_.Terminated())
+                throw ExitRequested{};
+        });
+    } catch (const ExitRequested&) {
+        return;
+    }
     if (!IsValidZone(config_.TimeZone)) {
         MessageRequest request;
         request.kind = MsgKind::Error;
         request.text = ZoneMessage;
         request.buttons = {MsgAnswer::Ok, MsgAnswer::Abort};
         request.defaultButton = MsgAnswer::Ok;
-        if (services_.messages->Show(this, request) != MsgAnswer::Ok) {
+        if (services_.messages->Show(this, request) != MsgAnswer::Ok || application_.Terminated()) {
             application_.Terminate();
             return;
         }
@@ -432,6 +444,9 @@ void TForm_Quarn::OpenSettings() {
             Timer1->SetEnabled(true);
         }
     }
+    // Exit while the dialog was open: nothing more is written.
+    if (application_.Terminated())
+        return;
     if (creating_ && !accepted) {
         application_.Terminate();
         return;
@@ -448,7 +463,8 @@ void TForm_Quarn::ResetAll() {
     request.text = ResetMessage;
     request.buttons = {MsgAnswer::Yes, MsgAnswer::No};
     request.defaultButton = MsgAnswer::Yes;
-    if (services_.messages->Show(this, request) == MsgAnswer::No)
+    // Only Yes resets: closing the box, Esc or an exit meanwhile keep the settings.
+    if (services_.messages->Show(this, request) != MsgAnswer::Yes || application_.Terminated())
         return;
     Timer1->SetEnabled(false);
     SetDefaults(config_);

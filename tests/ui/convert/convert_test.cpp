@@ -1,6 +1,7 @@
 // The converter on real widgets: results on the label, steps, pages, the settings copy, copy and
 // save. The clock is the test's own; the executable's folder is a temporary one.
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QHash>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
@@ -743,6 +745,30 @@ private slots:
         QCOMPARE(ReadAll(saved), QByteArray("22:02:00 (1) (no thud)\r\n"));
         QCOMPARE(dialog->StatusPanels[1]->text(), QStringLiteral("Saved to: 09_05_04.sav"));
         QCOMPARE(messages_.shown.size(), std::size_t{1});
+    }
+
+    // Every Alt+letter in the converter reaches one control only.
+    void mnemonicsAreDistinct() {
+        auto dialog = Open(Record(0, false));
+        QStringList texts;
+        for (auto* button : dialog->findChildren<QAbstractButton*>())
+            texts << button->text();
+        for (auto* label : dialog->findChildren<QLabel*>()) {
+            if (label->buddy() != nullptr)
+                texts << label->text();
+        }
+        for (int i = 0; i < dialog->Page_Convert->count(); ++i)
+            texts << dialog->Page_Convert->tabText(i);
+        QHash<QChar, QString> seen;
+        for (const QString& text : texts) {
+            const qsizetype amp = text.indexOf(QLatin1Char('&'));
+            if (amp < 0 || amp + 1 >= text.size())
+                continue;
+            const QChar key = text.at(amp + 1).toLower();
+            QVERIFY2(!seen.contains(key), qPrintable(seen.value(key) + " and " + text));
+            seen.insert(key, text);
+        }
+        QCOMPARE(dialog->CheckBox_Long->text(), QStringLiteral("Lon&g date format"));
     }
 
     // Esc closes the dialog from any control, as the close button does.

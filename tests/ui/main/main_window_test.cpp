@@ -87,6 +87,17 @@ Moment FailingClock() {
     throw std::system_error(EIO, std::generic_category(), "clock");
 }
 
+// Runs act on a modal dialog of type D whenever one is open, as long as context lives.
+template <class D>
+void PollDialog(QObject* context, std::function<void(D*)> act) {
+    QTimer::singleShot(0, context, [context, act = std::move(act)]() mutable {
+        if (auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget());
+            dialog != nullptr && dialog->isVisible())
+            act(dialog);
+        PollDialog<D>(context, std::move(act));
+    });
+}
+
 // One program run in a folder of its own: the executable's folder is a temporary one.
 struct Rig {
     explicit Rig(const QString& exeName = QStringLiteral("Quarn"))
@@ -676,11 +687,12 @@ private slots:
         QTest::addColumn<bool>("resets");
         QTest::newRow("Yes") << int(MsgAnswer::Yes) << true;
         QTest::newRow("No") << int(MsgAnswer::No) << false;
-        QTest::newRow("box closed") << int(MsgAnswer::Cancel) << true;
+        // Closed by its frame, by Esc or by an exit: not a Yes.
+        QTest::newRow("box closed") << int(MsgAnswer::Cancel) << false;
     }
 
-    // Every answer but No resets: defaults saved, display stopped, program ended; the next
-    // start asks for a zone again.
+    // Only Yes resets: defaults saved, display stopped, program ended; the next start asks
+    // for a zone again.
     void resetAll() {
         QFETCH(int, answer);
         QFETCH(bool, resets);
@@ -1067,6 +1079,95 @@ private slots:
         QVERIFY(rig.form->isVisible());
         QVERIFY(rig.form->Timer1->Enabled());
         QVERIFY(!rig.app.Terminated());
+    }
+
+    // ---- exit at any moment ----
+
+    void exitWhileABoxIsOpen_data() {
+        QTest::addColumn<QString>("stage");
+        QTest::newRow("restore message") << "restore";
+        QTest::newRow("zone message") << "zone";
+        QTest::newRow("first settings dialog") << "first settings";
+        QTest::newRow("settings dialog") << "settings";
+        QTest::newRow("reset question") << "reset";
+    }
+
+    // The tray's Exit while a box or dialog is open ends the program: nothing is written
+    // beyond what already was (the file keeps its bytes and its inode: no rename over it), no
+    // further box or dialog opens, the window is not shown again.
+    void exitWhileABoxIsOpen() {
+        QFETCH(QString, stage);
+        ScopedTestClock clock(2024, 5, 23, 12, 34, 56);
+        Rig rig;
+        rig.tray = true;
+        const bool starting =
+            stage != QStringLiteral("settings") && stage != QStringLiteral("reset");
+        if (stage != QStringLiteral("restore"))
+            rig.WriteConfig(starting ? 127 : 4);
+        const QByteArray before = ReadFile(rig.ConfigPath());
+        struct stat old {};
+        const bool existed = ::stat(QFile::encodeName(rig.ConfigPath()).constData(), &old) == 0;
+
+        // The window under construction is not yet in rig.form: find it among the windows.
+        const auto exit = [] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (auto* form = qobject_cast<TForm_Quarn*>(widget))
+                    form->Exit1->trigger();
+            }
+        };
+        int dialogs = 0;
+        QObject watch;
+        if (!starting) {
+            rig.Start();
+            QVERIFY(rig.Show());
+        }
+        if (stage == QStringLiteral("first settings") || stage == QStringLiteral("settings")) {
+            // The worst case: the dialog still answers OK after the exit.
+            WhenDialog<TForm_Set>([&](TForm_Set* dialog) {
+                ++dialogs;
+                dialog->TrackBar_TZ->setValue(-3);
+                exit();
+                dialog->accept();
+            });
+        } else {
+            // A scripted box stays open through the exit and answers as a click would.
+            rig.messages.onShow = [&](const MessageRequest&) { exit(); };
+            // Should a dialog open, it is counted and closed; the watch ends with this row.
+            PollDialog<TForm_Set>(&watch, [&](TForm_Set* dialog) {
+                ++dialogs;
+                dialog->reject();
+            });
+        }
+        if (stage == QStringLiteral("restore"))
+            rig.messages.Queue(MsgAnswer::Ok);
+        if (stage == QStringLiteral("zone"))
+            rig.messages.Queue(MsgAnswer::Ok);
+        if (stage == QStringLiteral("first settings"))
+            rig.messages.Queue(MsgAnswer::Ok);
+
+        if (starting) {
+            rig.Start();
+        } else {
+            if (stage == QStringLiteral("settings")) {
+                rig.form->Set1->trigger();
+            } else {
+                rig.messages.Queue(MsgAnswer::Cancel);
+                rig.form->ToolButton2Click();
+            }
+        }
+
+        QCOMPARE(dialogs, stage.contains(QStringLiteral("settings")) ? 1 : 0);
+        QVERIFY(rig.app.Terminated());
+        QCOMPARE(int(rig.messages.shown.size()), stage == QStringLiteral("settings") ? 0 : 1);
+        QVERIFY(rig.messages.AllAnswered());
+        QVERIFY(!rig.form->isVisible());
+        QCOMPARE(ReadFile(rig.ConfigPath()), before);
+        struct stat now {};
+        const bool exists = ::stat(QFile::encodeName(rig.ConfigPath()).constData(), &now) == 0;
+        QCOMPARE(exists, existed);
+        if (existed)
+            QCOMPARE(quint64(now.st_ino), quint64(old.st_ino));
+        rig.messages.onShow = nullptr;
     }
 
     // ---- dialogs ----

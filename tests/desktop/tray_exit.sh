@@ -1,0 +1,96 @@
+#!/bin/bash
+# The tray's Exit while a start-up box is open, on a real X display with a window manager and a
+# tray: the process ends and the settings file is as it was. Usage: tray_exit.sh <quarn>
+set -uo pipefail
+quarn=$(readlink -f "$1")
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=/dev/null
+source "$here/../../scripts/common.sh" >/dev/null
+QUARN_PACKAGES=()
+set +e
+install_missing xvfb openbox trayer xdotool >&2
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Waits up to $1 seconds for the command that follows to succeed.
+wait_for() {
+    local limit=$1
+    shift
+    local end=$((SECONDS + limit))
+    until "$@"; do
+        [ $SECONDS -lt $end ] || return 1
+        sleep 0.1
+    done
+}
+
+exec 3>"$work/displayfd"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+wait_for 30 test -s "$work/displayfd" || { echo "no Xvfb"; exit 1; }
+export DISPLAY=":$(head -1 "$work/displayfd")"
+unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+openbox >/dev/null 2>&1 &
+pids+=($!)
+trayer --edge top --align right --widthtype pixel --width 100 --height 24 >/dev/null 2>&1 &
+pids+=($!)
+wait_for 30 xdotool search --name '^panel$' >/dev/null || { echo "no tray"; exit 1; }
+
+# The tray icon: the small window of the program embedded in the tray.
+tray_icon() {
+    local w
+    for w in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
+        eval "$(xdotool getwindowgeometry --shell "$w")"
+        if [ "$WIDTH" -le 64 ] && [ "$HEIGHT" -le 64 ]; then
+            echo "$((X + WIDTH / 2)) $((Y + HEIGHT / 2))"
+            return 0
+        fi
+    done
+    return 1
+}
+
+fail=0
+run_stage() {
+    local name=$1 cfg=$2 title=$3
+    local dir="$work/$name"
+    mkdir -p "$dir"
+    cp "$quarn" "$dir/quarn"
+    [ -z "$cfg" ] || printf "$cfg" >"$dir/quarn.cfg"
+    local before
+    before=$(ls -li --time-style=full-iso "$dir" | grep quarn.cfg; sha1sum "$dir/quarn.cfg" 2>/dev/null)
+    "$dir/quarn" >"$dir/log" 2>&1 &
+    local pid=$!
+    if ! wait_for 60 xdotool search --onlyvisible --pid "$pid" --name "^$title\$" >/dev/null; then
+        echo "FAIL $name: the box never showed"; fail=1; kill "$pid"; return
+    fi
+    local icon
+    if ! wait_for 60 tray_icon "$pid" >/dev/null || ! icon=$(tray_icon "$pid"); then
+        echo "FAIL $name: no tray icon"; fail=1; kill "$pid"; return
+    fi
+    # Right click opens the menu; its last item, E&xit, answers to x.
+    # shellcheck disable=SC2086
+    xdotool mousemove $icon click 3
+    wait_for 30 bash -c "xdotool search --onlyvisible --pid $pid 2>/dev/null | wc -l | grep -qv '^[01]$'"
+    xdotool key x
+    if ! wait_for 30 bash -c "! kill -0 $pid 2>/dev/null"; then
+        echo "FAIL $name: still running after the tray's Exit"; fail=1; kill -9 "$pid"; return
+    fi
+    wait "$pid" 2>/dev/null
+    local after
+    after=$(ls -li --time-style=full-iso "$dir" | grep quarn.cfg; sha1sum "$dir/quarn.cfg" 2>/dev/null)
+    if [ "$before" != "$after" ]; then
+        echo "FAIL $name: the settings file changed"; echo "$before"; echo "$after"; fail=1; return
+    fi
+    echo "ok $name"
+}
+
+unset_zone='\x0fQuarn:5.23-d-42\x03\x5c\x00\x00\x7f\x00\x00\x00\x01\x00\x00\x00'
+run_stage restore-message "" "Quarn"
+run_stage zone-message "$unset_zone" "Quarn"
+exit $fail

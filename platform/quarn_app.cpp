@@ -12,6 +12,10 @@ bool SystemTrayAvailable() {
     return QSystemTrayIcon::isSystemTrayAvailable();
 }
 
+bool PlatformReportsMinimize(const QString& platformName) {
+    return !platformName.startsWith(QStringLiteral("wayland"), Qt::CaseInsensitive);
+}
+
 Application::Application(TrayProbe trayAvailable, std::function<void()> quit)
     : trayAvailable_(std::move(trayAvailable)), quit_(std::move(quit)) {
     if (!quit_)
@@ -20,8 +24,10 @@ Application::Application(TrayProbe trayAvailable, std::function<void()> quit)
         trayAvailable_ = [] { return false; };
     // Only a terminate request ends the program: a message box closing while the main window
     // sits hidden in the tray must not.
-    if (qApp != nullptr)
+    if (qApp != nullptr) {
         QApplication::setQuitOnLastWindowClosed(false);
+        minimizeReported_ = PlatformReportsMinimize(QGuiApplication::platformName());
+    }
 }
 
 void Application::SetTitle(const QString& title) {
@@ -45,7 +51,9 @@ void Application::SetMainWindow(QWidget* window) {
 }
 
 bool Application::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == window_ && event->type() == QEvent::WindowStateChange) {
+    // Without reports a minimize shows up as a minimize undone at once: taken as a restore, it
+    // would pull the window straight back to the front.
+    if (watched == window_ && event->type() == QEvent::WindowStateChange && minimizeReported_) {
         const bool nowMinimized = window_->isMinimized();
         if (nowMinimized && !minimized_) {
             minimized_ = true;
@@ -65,7 +73,21 @@ void Application::Minimize() {
 }
 
 void Application::Restore() {
-    if (!minimized_ || !window_)
+    if (!window_)
+        return;
+    if (!minimizeReported_) {
+        // The window may sit minimized or behind others, and it may not raise itself without a
+        // token from the desktop; a window mapped anew comes up in front. Not while one of
+        // Quarn's windows is active (nothing to bring forward) or a dialog is open on it.
+        if (QApplication::activeWindow() == nullptr && QApplication::activeModalWidget() == nullptr)
+            window_->hide();
+        minimized_ = false;
+        window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);
+        window_->show();
+        emit OnRestore();
+        return;
+    }
+    if (!minimized_)
         return;
     minimized_ = false;
     window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);
@@ -74,7 +96,8 @@ void Application::Restore() {
 }
 
 void Application::HideTaskbarEntry() {
-    if (!window_ || !trayAvailable_())
+    // The platform is asked first: asking for the tray fixes the way to it for the whole run.
+    if (!window_ || !minimizeReported_ || !trayAvailable_())
         return;
     // A hide inside the minimize's own state change is undone by the window manager.
     QTimer::singleShot(0, window_, [this] {

@@ -14,6 +14,10 @@ namespace quarn {
 using TrayProbe = std::function<bool()>;
 bool SystemTrayAvailable();
 
+// Whether the platform tells a window that it was minimized. Wayland does not: there a window
+// hidden on minimize could not be brought back, and nothing says whether it sits minimized.
+bool PlatformReportsMinimize(const QString& platformName);
+
 class Application : public QObject {
     Q_OBJECT
 public:
@@ -36,8 +40,13 @@ public:
     bool Minimized() const { return minimized_; }
     void Minimize();
     // Shows the windows again and fires OnRestore; nothing when not minimized, so a second
-    // click or a click after a double click is harmless.
+    // click or a click after a double click is harmless. Where the platform cannot report a
+    // minimize it always brings the window forward.
     void Restore();
+
+    // What the running platform reports; public so that a test can play another platform.
+    void SetMinimizeReported(bool reported) { minimizeReported_ = reported; }
+    bool MinimizeReported() const { return minimizeReported_; }
 
     // Without a notification area the window keeps its ordinary minimize and taskbar entry:
     // hidden, it could not be reached again.
@@ -59,6 +68,7 @@ private:
     QPointer<QWidget> window_;
     bool terminated_ = false;
     bool minimized_ = false;
+    bool minimizeReported_ = true;
 };
 
 }  // namespace quarn

@@ -35,7 +35,7 @@ public:
     // making the icon asks the desktop's bus for a tray and waits for the answer.
     void Show(QWidget* after = nullptr);
     void Hide();
-    // The desktop's icon, made on first use.
+    // The desktop's icon, made on first use: on Wayland only once the desktop's tray is there.
     QSystemTrayIcon* Native();
     bool Made() const { return icon_ != nullptr; }
 
@@ -49,10 +49,14 @@ signals:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+private slots:
     void ShowNow();
 
+private:
+    void WaitForWatcher();
+
     QIcon picture_;
+    bool watching_ = false;
     QSystemTrayIcon* icon_ = nullptr;
     QPointer<QWindow> waitingFor_;
     bool shown_ = false;
@@ -61,6 +65,12 @@ private:
     QString hint_;
     int hintWrites_ = 0;
 };
+
+// Qt picks its way to the tray once per run, when the first icon is made, and over D-Bus only if
+// a StatusNotifierWatcher with a host is on the session bus then. X11 has a tray of its own that
+// may come later; Wayland has none, so there an icon made before the desktop's panel would never
+// show: it waits for the watcher.
+bool TrayNeedsWatcher(const QString& platformName);
 
 // The program's icon, built once: the picture drawn for its size where there is one, else the
 // scalable one; the style's computer icon while none is built in.

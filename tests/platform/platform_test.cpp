@@ -56,6 +56,24 @@ void WhenModal(std::function<void(QWidget*)> act, int tries = 200) {
     });
 }
 
+// Reports every event that reaches a widget.
+class EventCounter : public QObject {
+public:
+    EventCounter(QWidget* widget, std::function<void(QEvent::Type)> report)
+        : report_(std::move(report)) {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        report_(event->type());
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void(QEvent::Type)> report_;
+};
+
 }  // namespace
 
 class PlatformTest : public QObject {
@@ -243,29 +261,111 @@ private slots:
 
     void minimizeHidesOnlyWithTray_data() {
         QTest::addColumn<bool>("tray");
-        QTest::newRow("tray") << true;
-        QTest::newRow("no tray: ordinary minimize") << false;
+        QTest::addColumn<bool>("reported");
+        QTest::addColumn<bool>("hidden");
+        QTest::addColumn<int>("minimizeEvents");
+        QTest::newRow("tray") << true << true << true << 1;
+        QTest::newRow("no tray: ordinary minimize") << false << true << false << 1;
+        QTest::newRow("tray, minimize not reported (Wayland)") << true << false << false << 0;
+        QTest::newRow("no tray, minimize not reported") << false << false << false << 0;
     }
 
-    // With a tray the window leaves the taskbar after the minimize; without one it stays
-    // reachable, minimized.
+    // With a tray the window leaves the taskbar after the minimize; without one, or where the
+    // platform cannot report a minimize, it stays reachable, minimized.
     void minimizeHidesOnlyWithTray() {
         QFETCH(bool, tray);
-        Application app([tray] { return tray; }, [] {});
+        QFETCH(bool, reported);
+        QFETCH(bool, hidden);
+        QFETCH(int, minimizeEvents);
+        int trayAsked = 0;
+        Application app(
+            [tray, &trayAsked] {
+                ++trayAsked;
+                return tray;
+            },
+            [] {});
+        app.SetMinimizeReported(reported);
         QWidget window;
         window.show();
         app.SetMainWindow(&window);
         QObject::connect(&app, &Application::OnMinimize, &app, [&app] { app.HideTaskbarEntry(); });
         QSignalSpy minimized(&app, &Application::OnMinimize);
+        QSignalSpy restored(&app, &Application::OnRestore);
 
         window.setWindowState(Qt::WindowMinimized);
-        QCOMPARE(minimized.count(), 1);
-        QVERIFY(app.Minimized());
+        QCOMPARE(minimized.count(), minimizeEvents);
+        QCOMPARE(app.Minimized(), reported);
         // Not from inside the state change: the window manager would undo it.
         QVERIFY(window.isVisible());
         QCoreApplication::processEvents();
-        QCOMPARE(window.isVisible(), !tray);
-        QCOMPARE(minimized.count(), 1);
+        QCOMPARE(window.isVisible(), !hidden);
+        QCOMPARE(minimized.count(), minimizeEvents);
+        // Asking for the tray would fix Qt's way to it before the desktop's tray is up.
+        if (!reported)
+            QCOMPARE(trayAsked, 0);
+        // Wayland reports a minimize as undone at once: no restore comes of it.
+        window.setWindowState(Qt::WindowNoState);
+        QCOMPARE(restored.count(), reported ? 1 : 0);
+        QCOMPARE(window.isVisible(), !hidden);
+    }
+
+    void restoreWithoutMinimizeReports_data() {
+        QTest::addColumn<bool>("active");
+        QTest::addColumn<int>("hides");
+        QTest::newRow("another program in front: mapped anew") << false << 1;
+        QTest::newRow("Quarn in front: left alone") << true << 0;
+    }
+
+    // Where nothing says whether the window is minimized, the tray's restore always brings it
+    // forward: a window that is not in front is mapped anew, which puts it in front.
+    void restoreWithoutMinimizeReports() {
+        QFETCH(bool, active);
+        QFETCH(int, hides);
+        Application app([] { return true; }, [] {});
+        app.SetMinimizeReported(false);
+        QWidget window;
+        window.show();
+        app.SetMainWindow(&window);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QApplication::setActiveWindow(active ? &window : nullptr);
+        QCOMPARE(QApplication::activeWindow() != nullptr, active);
+        int hidden = 0;
+        int shown = 0;
+        EventCounter counter(&window, [&](QEvent::Type type) {
+            hidden += type == QEvent::Hide ? 1 : 0;
+            shown += type == QEvent::Show ? 1 : 0;
+        });
+        QSignalSpy restored(&app, &Application::OnRestore);
+
+        app.Restore();
+        QCOMPARE(hidden, hides);
+        QCOMPARE(shown, hides);
+        QVERIFY(window.isVisible());
+        QVERIFY(!window.isMinimized());
+        QCOMPARE(restored.count(), 1);
+        // A second click brings it forward again: there is no state to say it is there.
+        app.Restore();
+        QCOMPARE(restored.count(), 2);
+        QVERIFY(window.isVisible());
+    }
+
+    void platformsThatReportMinimize_data() {
+        QTest::addColumn<QString>("platform");
+        QTest::addColumn<bool>("reports");
+        QTest::newRow("X11") << QStringLiteral("xcb") << true;
+        QTest::newRow("Windows") << QStringLiteral("windows") << true;
+        QTest::newRow("offscreen") << QStringLiteral("offscreen") << true;
+        QTest::newRow("Wayland") << QStringLiteral("wayland") << false;
+        QTest::newRow("Wayland with EGL") << QStringLiteral("wayland-egl") << false;
+    }
+
+    // Wayland neither reports a minimize nor has a tray of its own: an icon made there before
+    // the desktop's StatusNotifierWatcher would never show.
+    void platformsThatReportMinimize() {
+        QFETCH(QString, platform);
+        QFETCH(bool, reports);
+        QCOMPARE(PlatformReportsMinimize(platform), reports);
+        QCOMPARE(TrayNeedsWatcher(platform), !reports);
     }
 
     // Restore shows the window again once; a second restore, as from a double click that

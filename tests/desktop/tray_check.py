@@ -1,0 +1,519 @@
+#!/usr/bin/python3
+"""Quarn on a real desktop with the D-Bus tray (StatusNotifierItem), as a table of steps.
+
+    tray_check.py wayland|x11 QUARN WORKDIR
+
+Runs inside a private session bus (dbus-run-session). Starts the desktop (sway with swaybar on
+a headless output, or Xvfb with openbox and a StatusNotifierWatcher), starts Quarn from WORKDIR
+and plays the user through the tray: the item, its tooltip, a click, the menu, Exit.
+Screenshots land in WORKDIR. Exit status 0 when every step passed, 1 when one failed, 77 when
+the desktop could not start at all."""
+
+import calendar
+import datetime
+import json
+import os
+import struct
+import subprocess
+import sys
+import time
+import zlib
+
+from gi.repository import Gio, GLib
+
+SKIP = 77
+WAIT = 30.0  # seconds a step waits for the desktop before it fails
+HERE = os.path.dirname(os.path.abspath(__file__))
+WATCHER = "org.kde.StatusNotifierWatcher"
+ITEM = "org.kde.StatusNotifierItem"
+MENU = "com.canonical.dbusmenu"
+TITLE = "QUARN: Vantimor, ver 5.23-d-42"
+
+# The tray menu as the desktop receives it: "&" marks become "_", separators have no label.
+MENU_ITEMS = ["_Restore", "-", "Copy _Date", "Copy _Quarn", "_Copy Both", "S_ave", "-",
+              "_Set", "Con_vert", "-", "E_xit"]
+
+
+class Skip(Exception):
+    pass
+
+
+def wait_for(what, test, timeout=WAIT):
+    end = time.monotonic() + timeout
+    while True:
+        value = test()
+        if value:
+            return value
+        if time.monotonic() > end:
+            raise AssertionError("timed out waiting for " + what)
+        time.sleep(0.05)
+
+
+def tray_hint(day):
+    """The tooltip for a day, by the Discordian calendar's rule."""
+    weekdays = ["Sweetmorn", "Boomtime", "Pungenday", "Prickle-Prickle", "Setting Orange"]
+    seasons = ["Chaos", "Discord", "Confusion", "Bureaucracy", "The Aftermath"]
+    yold = day.year + 1166
+    if calendar.isleap(day.year) and (day.month, day.day) == (2, 29):
+        return "St. Tibs' Day,  0, %d" % yold
+    n = day.timetuple().tm_yday - 1
+    if calendar.isleap(day.year) and n > 59:
+        n -= 1
+    return "%s, %s %d, %d" % (weekdays[n % 5], seasons[n // 73], n % 73 + 1, yold)
+
+
+def write_png(path, width, height, rows):
+    """rows: bytes of RGB pixels, one bytes object per row."""
+    raw = b"".join(b"\0" + row for row in rows)
+
+    def chunk(kind, data):
+        return (struct.pack(">I", len(data)) + kind + data +
+                struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
+
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n")
+        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)))
+        f.write(chunk(b"IDAT", zlib.compress(raw, 6)))
+        f.write(chunk(b"IEND", b""))
+
+
+def coloured(pixels, box):
+    """How many pixels in box (x, y, w, h) of an RGB image have a colour of their own."""
+    width, rows = pixels
+    x0, y0, w, h = box
+    count = 0
+    for y in range(y0, y0 + h):
+        row = rows[y]
+        for x in range(x0, x0 + w):
+            r, g, b = row[3 * x], row[3 * x + 1], row[3 * x + 2]
+            if max(r, g, b) - min(r, g, b) > 60:
+                count += 1
+    return count
+
+
+class Bus:
+    def __init__(self):
+        self.conn = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+
+    def call(self, name, path, iface, method, args=None, reply=None):
+        return self.conn.call_sync(name, path, iface, method, args,
+                                   GLib.VariantType(reply) if reply else None,
+                                   Gio.DBusCallFlags.NONE, 5000, None).unpack()
+
+    def prop(self, name, path, iface, prop):
+        return self.call(name, path, "org.freedesktop.DBus.Properties", "Get",
+                         GLib.Variant("(ss)", (iface, prop)), "(v)")[0]
+
+    def names(self):
+        return self.call("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                         "org.freedesktop.DBus", "ListNames", None, "(as)")[0]
+
+    def pid(self, name):
+        return self.call("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                         "org.freedesktop.DBus", "GetConnectionUnixProcessID",
+                         GLib.Variant("(s)", (name,)), "(u)")[0]
+
+
+class Desktop:
+    """What both desktops share: processes to stop, Quarn, the tray item on the bus."""
+
+    def __init__(self, quarn, work):
+        self.quarn_path = quarn
+        self.work = work
+        self.procs = []
+        self.quarn = None
+        self.bus = Bus()
+        self.item = None  # (bus name, object path)
+
+    def spawn(self, args, env=None, log=None):
+        out = open(os.path.join(self.work, log), "wb") if log else subprocess.DEVNULL
+        proc = subprocess.Popen(args, env=env, stdout=out, stderr=subprocess.STDOUT,
+                                stdin=subprocess.DEVNULL)
+        self.procs.append(proc)
+        return proc
+
+    def stop(self):
+        for proc in reversed(self.procs):
+            if proc.poll() is None:
+                proc.terminate()
+                try:
+                    proc.wait(5)
+                except subprocess.TimeoutExpired:
+                    proc.kill()
+                    proc.wait()
+
+    def start_quarn(self):
+        env = dict(self.env(), QT_QPA_PLATFORM=self.platform)
+        self.quarn = self.spawn([self.quarn_path], env=env, log="quarn.log")
+
+    def quarn_running(self):
+        assert self.quarn.poll() is None, "Quarn ended with status %s" % self.quarn.returncode
+
+    # The steps both desktops share.
+
+    def registered(self):
+        """Quarn's item is registered with the StatusNotifierWatcher."""
+        wait_for("the panel's watcher", lambda: WATCHER in self.bus.names())
+
+        def find():
+            for entry in self.bus.prop(WATCHER, "/StatusNotifierWatcher", WATCHER,
+                                       "RegisteredStatusNotifierItems"):
+                name, _, path = entry.partition("/")
+                if name in self.bus.names() and self.bus.pid(name) == self.quarn.pid:
+                    return name, "/" + path
+            self.quarn_running()
+            return None
+        self.item = wait_for("Quarn's item at the watcher", find)
+        return "%s%s" % self.item
+
+    def tooltip(self):
+        """The item's ToolTip holds the date."""
+        def read():
+            before = tray_hint(datetime.date.today())
+            tip = self.bus.prop(self.item[0], self.item[1], ITEM, "ToolTip")
+            after = tray_hint(datetime.date.today())
+            return tip, {before, after}
+        tip, expected = read()
+        # The first tick may not have come yet.
+        if tip[2] == "":
+            wait_for("a tooltip", lambda: read()[0][2] != "")
+            tip, expected = read()
+        assert tip[2] in expected, "tooltip title %r, expected %r" % (tip[2], expected)
+        return repr(tip[2])
+
+    def layout(self):
+        menu_path = self.bus.prop(self.item[0], self.item[1], ITEM, "Menu")
+        _, (_, _, children) = self.bus.call(self.item[0], menu_path, MENU, "GetLayout",
+                                            GLib.Variant("(iias)", (0, -1, [])),
+                                            "(u(ia{sv}av))")
+        items = []
+        for child in children:
+            ident, props, _ = child
+            label = "-" if props.get("type") == "separator" else props.get("label", "")
+            items.append((ident, label, props.get("visible", True)))
+        return menu_path, items
+
+    def menu(self):
+        """Its com.canonical.dbusmenu object lists the tray menu's items in order."""
+        _, items = self.layout()
+        labels = [label for _, label, visible in items if visible]
+        assert labels == MENU_ITEMS, "menu %r" % labels
+        return " | ".join(labels)
+
+    def click_menu(self, label):
+        menu_path, items = self.layout()
+        ident = [i for i, item_label, _ in items if item_label == label][0]
+        self.bus.call(self.item[0], menu_path, MENU, "Event",
+                      GLib.Variant("(isvu)", (ident, "clicked", GLib.Variant("i", 0), 0)))
+
+    def activate(self):
+        """Activate (a click on the icon) brings the window back."""
+        how = self.put_away()
+        self.bus.call(self.item[0], self.item[1], ITEM, "Activate",
+                      GLib.Variant("(ii)", (0, 0)))
+        wait_for("the window back in front", self.window_in_front)
+        return how + ", back after Activate"
+
+    def restore(self):
+        """Restore in the menu brings the window back."""
+        how = self.put_away()
+        self.click_menu("_Restore")
+        wait_for("the window back in front", self.window_in_front)
+        return how + ", back after Restore"
+
+    def exit(self):
+        """Exit through the menu ends Quarn."""
+        self.click_menu("E_xit")
+        try:
+            status = self.quarn.wait(WAIT)
+        except subprocess.TimeoutExpired:
+            raise AssertionError("Quarn still runs")
+        assert status == 0, "exit status %d" % status
+        return "exit status 0"
+
+
+class Wayland(Desktop):
+    platform = "wayland"
+
+    def __init__(self, quarn, work):
+        super().__init__(quarn, work)
+        self.runtime = os.path.join(work, "run")
+        os.makedirs(self.runtime, mode=0o700)
+        self.go = os.path.join(work, "bar.go")
+        bar = os.path.join(work, "bar.sh")
+        with open(bar, "w") as f:
+            # The panel comes up when the test says so: after Quarn, as it may on a real desktop.
+            f.write("#!/bin/sh\nwhile [ ! -e '%s' ]; do sleep 0.1; done\nexec swaybar \"$@\"\n"
+                    % self.go)
+        os.chmod(bar, 0o755)
+        config = os.path.join(work, "sway.cfg")
+        with open(config, "w") as f:
+            f.write("output HEADLESS-1 resolution 800x600 bg #336699 solid_color\n"
+                    "focus_on_window_activation focus\n"
+                    "bar {\n    swaybar_command %s\n    position top\n    tray_output *\n"
+                    "    colors { background #000000 }\n}\n" % bar)
+        self.wayland = None
+        self.sway_env = dict(os.environ, XDG_RUNTIME_DIR=self.runtime, WLR_BACKENDS="headless",
+                             WLR_RENDERER="pixman", WLR_LIBINPUT_NO_DEVICES="1",
+                             WLR_HEADLESS_OUTPUTS="1")
+        self.sway_env.pop("WAYLAND_DISPLAY", None)
+        self.sway_env.pop("DISPLAY", None)
+        self.sway = self.spawn(["sway", "-c", config], env=self.sway_env, log="sway.log")
+
+        def up():
+            if self.sway.poll() is not None:
+                return "ended"
+            names = os.listdir(self.runtime)
+            sockets = [n for n in names if n.startswith("wayland-") and not n.endswith(".lock")]
+            ipc = [n for n in names if n.startswith("sway-ipc.")]
+            return (sockets[0], ipc[0]) if sockets and ipc else None
+        try:
+            state = wait_for("sway", up, 20)
+        except AssertionError:
+            state = "ended"
+        if state == "ended":
+            with open(os.path.join(work, "sway.log"), errors="replace") as f:
+                tail = f.read()[-1500:]
+            raise Skip("sway could not start a headless output:\n" + tail)
+        self.wayland, ipc = state
+        self.ipc = os.path.join(self.runtime, ipc)
+
+    def env(self):
+        env = dict(self.sway_env, WAYLAND_DISPLAY=self.wayland, SWAYSOCK=self.ipc)
+        return env
+
+    def swaymsg(self, *args):
+        out = subprocess.run(["swaymsg"] + list(args), env=self.env(), capture_output=True,
+                             check=True).stdout
+        return json.loads(out) if out.strip() else None
+
+    def view(self):
+        """Quarn's window in sway's tree, with the workspace it sits on."""
+        def walk(node, workspace):
+            if node.get("type") == "workspace":
+                workspace = node.get("name")
+            if node.get("name") == TITLE and node.get("pid") == self.quarn.pid:
+                return node, workspace
+            for child in node.get("nodes", []) + node.get("floating_nodes", []):
+                found = walk(child, workspace)
+                if found:
+                    return found
+            return None
+        return walk(self.swaymsg("-t", "get_tree"), None)
+
+    def window_in_front(self):
+        found = self.view()
+        self.quarn_running()
+        return found and found[0].get("visible") and found[0].get("focused") and \
+            found[1] != "__i3_scratch"
+
+    def put_away(self):
+        # sway has no minimize; its scratchpad hides a window the same way, without telling it.
+        self.swaymsg('[pid=%d] move scratchpad' % self.quarn.pid)
+        wait_for("the window in the scratchpad", lambda: not self.view()[0].get("visible"))
+        return "moved to the scratchpad"
+
+    def screenshot(self, name):
+        path = os.path.join(self.work, name)
+        subprocess.run(["grim", path + ".png"], env=self.env(), check=True)
+        ppm = subprocess.run(["grim", "-t", "ppm", "-"], env=self.env(), check=True,
+                             capture_output=True).stdout
+        # P6 header: magic, width, height, maximum, then the pixels.
+        fields = ppm.split(b"\n", 3)
+        width, height = map(int, fields[1].split())
+        data = fields[3]
+        return width, [data[y * width * 3:(y + 1) * width * 3] for y in range(height)]
+
+    # Steps.
+
+    def shows_window(self):
+        """Quarn starts as a native Wayland client and shows its window (screenshot)."""
+        self.start_quarn()
+        node, workspace = wait_for("Quarn's window", lambda: self.quarn_running() or self.view())
+        assert node.get("shell") == "xdg_shell", "shell %r" % node.get("shell")
+        wait_for("the window in front", self.window_in_front)
+        rect = node["rect"]
+        # The window has drawn itself: its toolbar icons and texts are on the screen.
+        pixels = wait_for("the window drawn", lambda: (lambda p: coloured(p, (
+            rect["x"], rect["y"], rect["width"], rect["height"])) > 100 and p)(
+                self.screenshot("wayland-window")))
+        del pixels
+        return "xdg_shell window on workspace %s, %dx%d" % (workspace, rect["width"],
+                                                             rect["height"])
+
+    def no_tray_yet(self):
+        """Without a tray Quarn runs on, and its icon waits for the panel."""
+        names = self.bus.names()
+        assert WATCHER not in names, "a watcher is already there"
+        assert not any(n.startswith(ITEM) for n in names), "an item without a watcher"
+        self.quarn_running()
+        assert self.window_in_front()
+        # The panel now comes up, after Quarn.
+        open(self.go, "w").close()
+        return "window up, no item; panel started now"
+
+    def icon_in_bar(self):
+        """The bar draws Quarn's icon."""
+        def drawn():
+            width, rows = self.screenshot("wayland")
+            # swaybar's tray sits at the right end of the black bar along the top.
+            found = coloured((width, rows), (width - 60, 2, 60, 16))
+            return found > 20 and found
+        return "%d coloured pixels at the right end of the bar" % wait_for("the icon", drawn)
+
+
+class X11(Desktop):
+    platform = "xcb"
+
+    def __init__(self, quarn, work):
+        super().__init__(quarn, work)
+        from Xlib import display as xdisplay
+        read, write = os.pipe()
+        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0",
+                                      "800x600x24", "-nolisten", "tcp", "-noreset"], pass_fds=[write],
+                                     stdout=subprocess.DEVNULL,
+                                     stderr=open(os.path.join(work, "xvfb.log"), "wb"))
+        self.procs.append(self.xvfb)
+        os.close(write)
+        # The number, then a line end: the pipe stays open until both came.
+        number = b""
+        while not number.endswith(b"\n"):
+            part = os.read(read, 64)
+            if not part:
+                break
+            number += part
+        os.close(read)
+        number = number.decode().strip()
+        if not number:
+            raise Skip("Xvfb could not start")
+        self.display_name = ":" + number
+        self.x = xdisplay.Display(self.display_name)
+        self.spawn(["openbox", "--sm-disable"], env=self.env(), log="openbox.log")
+        wait_for("openbox", self.wm_running)
+        watcher = self.spawn([sys.executable, os.path.join(HERE, "sni_watcher.py")],
+                             log="watcher.log")
+        wait_for("the watcher", lambda: watcher.poll() is None and WATCHER in self.bus.names())
+        self.window = None
+
+    def env(self):
+        env = dict(os.environ, DISPLAY=self.display_name)
+        env.pop("WAYLAND_DISPLAY", None)
+        return env
+
+    def wm_running(self):
+        atom = self.x.intern_atom("_NET_SUPPORTING_WM_CHECK")
+        return self.x.screen().root.get_full_property(atom, 0) is not None
+
+    def find_window(self):
+        def walk(window):
+            try:
+                name = window.get_wm_name()
+                if name == TITLE:
+                    return window
+                children = window.query_tree().children
+            except Exception:
+                return None
+            for child in children:
+                found = walk(child)
+                if found:
+                    return found
+            return None
+        return walk(self.x.screen().root)
+
+    def wm_state(self):
+        atom = self.x.intern_atom("WM_STATE")
+        prop = self.window.get_full_property(atom, atom)
+        return prop.value[0] if prop else 0  # 0 withdrawn, 1 normal, 3 iconic
+
+    def window_in_front(self):
+        self.quarn_running()
+        attrs = self.window.get_attributes()
+        return attrs.map_state == 2 and self.wm_state() == 1  # viewable, normal
+
+    def put_away(self):
+        # The minimize box of the frame: the window manager iconifies, Quarn is told and hides
+        # in the tray, leaving the taskbar.
+        from Xlib import X
+        from Xlib.protocol import event
+        root = self.x.screen().root
+        message = event.ClientMessage(window=self.window,
+                                      client_type=self.x.intern_atom("WM_CHANGE_STATE"),
+                                      data=(32, [3, 0, 0, 0, 0]))
+        root.send_event(message, event_mask=X.SubstructureRedirectMask |
+                        X.SubstructureNotifyMask)
+        self.x.flush()
+        wait_for("the window hidden in the tray", lambda: self.quarn_running() or (
+            self.window.get_attributes().map_state == 0 and self.wm_state() != 3))
+        return "minimized, hidden in the tray"
+
+    def screenshot(self, name):
+        from Xlib import X
+        root = self.x.screen().root
+        geometry = root.get_geometry()
+        width, height = geometry.width, geometry.height
+        image = root.get_image(0, 0, width, height, X.ZPixmap, 0xFFFFFFFF)
+        data = image.data
+        rows = []
+        for y in range(height):
+            line = data[y * width * 4:(y + 1) * width * 4]
+            row = bytearray(width * 3)
+            row[0::3] = line[2::4]
+            row[1::3] = line[1::4]
+            row[2::3] = line[0::4]
+            rows.append(bytes(row))
+        write_png(os.path.join(self.work, name + ".png"), width, height, rows)
+        return width, rows
+
+    # Steps.
+
+    def shows_window(self):
+        """Quarn starts on X11 and shows its window (screenshot)."""
+        self.start_quarn()
+        self.window = wait_for("Quarn's window", lambda: self.quarn_running() or
+                               self.find_window())
+        wait_for("the window mapped", self.window_in_front)
+        geometry = self.window.get_geometry()
+        origin = self.window.translate_coords(self.x.screen().root, 0, 0)
+        box = (-origin.x, -origin.y, geometry.width, geometry.height)
+        wait_for("the window drawn",
+                 lambda: coloured(self.screenshot("x11"), box) > 100)
+        return "window %dx%d mapped" % (geometry.width, geometry.height)
+
+
+def main():
+    mode, quarn, work = sys.argv[1:4]
+    try:
+        desktop = (Wayland if mode == "wayland" else X11)(quarn, work)
+    except Skip as reason:
+        print("SKIP:", reason)
+        return SKIP
+    steps = [desktop.shows_window]
+    if mode == "wayland":
+        steps += [desktop.no_tray_yet]
+    steps += [desktop.registered]
+    if mode == "wayland":
+        steps += [desktop.icon_in_bar]
+    steps += [desktop.tooltip, desktop.activate, desktop.restore, desktop.menu, desktop.exit]
+    passed = failed = 0
+    try:
+        for step in steps:
+            try:
+                detail = step()
+                passed += 1
+                print("ok    %-70s %s" % (step.__doc__, detail), flush=True)
+            except Exception as error:
+                failed += 1
+                print("FAIL  %-70s %s" % (step.__doc__, error), flush=True)
+                break
+    finally:
+        desktop.stop()
+    if failed:
+        with open(os.path.join(work, "quarn.log"), errors="replace") as f:
+            print("Quarn's output:\n" + f.read()[-2000:])
+    print("%s: %d passed, %d failed, %d not run" % (mode, passed, failed,
+                                                     len(steps) - passed - failed))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Quarn with the D-Bus tray on a real desktop: tray_desktop.sh wayland|x11 QUARN OUTDIR
+# Installs what the desktop needs when missing, then runs tray_check.py on a private session
+# bus, in a folder of its own, as an unprivileged user when started as root (sway refuses root).
+# The screenshots and logs are left in OUTDIR. Exit 77 (skip) only when the desktop cannot start.
+set -euo pipefail
+mode=$1
+quarn=$(realpath "$2")
+outdir=$3
+here=$(dirname "$(realpath "${BASH_SOURCE[0]}")")
+
+case $mode in
+wayland) packages=(sway grim qt6-wayland dbus-daemon python3-gi) ;;
+x11) packages=(xvfb openbox dbus-daemon python3-gi python3-xlib) ;;
+*) echo "unknown desktop $mode" >&2; exit 2 ;;
+esac
+(
+    # One install at a time: the two desktops' tests may start together.
+    flock 9
+    source "$here/../../scripts/common.sh"
+    QUARN_PACKAGES=()
+    install_missing "${packages[@]}"
+) 9>"/tmp/quarn-desktop-install.lock"
+
+work=$(mktemp -d /tmp/quarn-tray.XXXXXX)
+user=()
+if [ "$(id -u)" -eq 0 ]; then
+    user=(runuser -u nobody --)
+    chown nobody "$work"
+fi
+chmod 755 "$work"
+cleanup() {
+    mkdir -p "$outdir"
+    cp "$work"/*.png "$work"/*.log "$outdir"/ 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Everything the other user runs lies in the folder: the source tree may be closed to it.
+cp "$here/tray_check.py" "$here/sni_watcher.py" "$work/"
+# Quarn keeps its settings beside itself: a copy with a valid zone skips the first-start box.
+cp "$quarn" "$work/quarn"
+/usr/bin/python3 -c 'import struct, sys
+open(sys.argv[1], "wb").write(bytes([15]) + b"Quarn:5.23-d-42" +
+                              struct.pack("<iBBBBB3x", 23555, 1, 0, 0, 0, 1))' "$work/quarn.cfg"
+[ ${#user[@]} -eq 0 ] || chown nobody "$work"/*
+
+status=0
+"${user[@]}" env -u DISPLAY -u WAYLAND_DISPLAY -u DBUS_SESSION_BUS_ADDRESS -u XDG_RUNTIME_DIR \
+    HOME="$work" XDG_CONFIG_HOME="$work/config" \
+    dbus-run-session -- /usr/bin/python3 "$work/tray_check.py" "$mode" "$work/quarn" "$work" ||
+    status=$?
+echo "screenshots and logs: $outdir"
+exit $status

@@ -8,7 +8,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../scripts/common.sh" >/dev/null
 QUARN_PACKAGES=()
 set +e
-install_missing xvfb openbox trayer xdotool >&2
+install_missing xvfb openbox trayer xdotool x11-utils >&2
 
 work=$(mktemp -d)
 pids=()
@@ -38,9 +38,19 @@ export DISPLAY=":$(head -1 "$work/displayfd")"
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 openbox >/dev/null 2>&1 &
 pids+=($!)
-trayer --edge top --align right --widthtype pixel --width 100 --height 24 >/dev/null 2>&1 &
-pids+=($!)
-wait_for 30 xdotool search --name '^panel$' >/dev/null || { echo "no tray"; exit 1; }
+# The tray docks into a running window manager.
+wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+wait_for 60 wm_ready || { echo "no window manager"; exit 1; }
+tray_ready() { xdotool search --name '^panel$' >/dev/null 2>&1; }
+for attempt in 1 2 3; do
+    trayer --edge top --align right --widthtype pixel --width 100 --height 24 \
+        >"$work/trayer.log" 2>&1 &
+    tray_pid=$!
+    pids+=($tray_pid)
+    wait_for 60 bash -c "xdotool search --name '^panel\$' >/dev/null 2>&1 || ! kill -0 $tray_pid" 
+    tray_ready && break
+done
+tray_ready || { echo "no tray"; cat "$work/trayer.log"; exit 1; }
 
 # The tray icon: the small window of the program embedded in the tray.
 tray_icon() {

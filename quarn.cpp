@@ -9,6 +9,7 @@
 #include "platform/quarn_cmdline.h"
 #include "platform/quarn_display.h"
 #include "platform/quarn_platform.h"
+#include "platform/quarn_wake.h"
 #include "ui/quarn_main.h"
 
 namespace {
@@ -43,6 +44,8 @@ int RunWindow(int argc, char* argv[], bool minimized) {
     services.zoneQuery = &quarn::QuerySystemZone;
     services.executablePath = quarn::ExecutablePath();
     services.sound = sound.get();
+    const std::unique_ptr<quarn::WakeSource> wake = quarn::MakeSystemWakeSource();
+    services.wake = wake.get();
 
     quarn::TForm_Quarn window(services, application);
     // An exit during start-up (Abort, Cancel, the tray's Exit while a box was open) ends here.

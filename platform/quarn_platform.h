@@ -15,6 +15,8 @@ class QWidget;
 
 namespace quarn {
 
+class WakeSource;
+
 inline constexpr const char* ApplicationTitle = "Quarn";
 // Names the desktop entry, the icon and the metainfo; the desktop matches windows to it.
 inline constexpr const char* AppId = QUARN_APP_ID;
@@ -90,6 +92,8 @@ struct Services {
     SoundPlayer* sound = nullptr;
     // Off in tests, which tick the main window's timer by hand.
     bool timersRun = true;
+    // When given, the main window's display wakes only when what it shows changes.
+    WakeSource* wake = nullptr;
     QString soundResource = QStringLiteral(":/sound/ERIS.wav");
 };
 

@@ -15,12 +15,14 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <utility>
 
 #include "engine/quarn_date.h"
 #include "engine/quarn_quarn.h"
+#include "engine/quarn_schedule.h"
 #include "engine/quarn_text.h"
 #include "settings/quarn_files.h"
 #include "settings/quarn_zone.h"
@@ -63,8 +65,28 @@ const QStringList SansFaces{QStringLiteral("MS Sans Serif"), QStringLiteral("Mic
 const QStringList VerdanaFaces{QStringLiteral("Verdana"), QStringLiteral("DejaVu Sans"),
                                QStringLiteral("Bitstream Vera Sans"), QStringLiteral("Sans Serif")};
 
-// A panel in the window's colour with a lowered bevel, 5 pixels in from its edge.
-QFrame* MakePanel(const QString& name, QLabel* label) {
+// Holds one label filling it, without a layout: a new text then repaints the label alone, where
+// a layout would lay out the whole window again.
+class FillHolder final : public QWidget {
+public:
+    explicit FillHolder(QLabel* label) : label_(label) {
+        label->setParent(this);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        label_->setGeometry(rect());
+    }
+
+private:
+    QLabel* label_;
+};
+
+// A panel in the window's colour with a lowered bevel, 5 pixels in from its edge. A label whose
+// text changes often keeps a size of the panel's making.
+QFrame* MakePanel(const QString& name, QLabel* label, bool sizedByPanel = false) {
     auto* panel = new QFrame;
     panel->setObjectName(name);
     panel->setFrameShape(QFrame::NoFrame);
@@ -76,7 +98,10 @@ QFrame* MakePanel(const QString& name, QLabel* label) {
     layout->setContentsMargins(5, 5, 5, 5);
     label->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     label->setLineWidth(1);
-    layout->addWidget(label);
+    if (sizedByPanel)
+        layout->addWidget(new FillHolder(label));
+    else
+        layout->addWidget(label);
     return panel;
 }
 
@@ -178,7 +203,7 @@ void TForm_Quarn::BuildControls() {
     Label_Quarn =
         MakeTextLabel(QStringLiteral("Label_Quarn"), Qt::AlignLeft | Qt::AlignVCenter, 16);
     Panel_Date = MakePanel(QStringLiteral("Panel_Date"), Label_Date);
-    Panel_Quarn = MakePanel(QStringLiteral("Panel_Quarn"), Label_Quarn);
+    Panel_Quarn = MakePanel(QStringLiteral("Panel_Quarn"), Label_Quarn, true);
 
     Splitter1 = new QSplitter(Qt::Vertical, Panel_Back);
     Splitter1->setObjectName(QStringLiteral("Splitter1"));
@@ -235,6 +260,8 @@ void TForm_Quarn::BuildControls() {
     Timer1 = new Timer(*services_.messages, this, TimerInterval, services_.timersRun);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->OnTimer = [this] { Timer1Timer(); };
+    if (services_.wake != nullptr)
+        Timer1->FireOnWake(services_.wake, [this] { return NextWake(); });
     Timer1->SetEnabled(true);
 
     TrayIcon = new quarn::TrayIcon(ProgramIcon(), this);
@@ -378,6 +405,7 @@ void TForm_Quarn::FormActivate() {
             OpenSettings();
     }
     UpdateDisplay();
+    Timer1->Reschedule();
 }
 
 void TForm_Quarn::Timer1Timer() {
@@ -385,14 +413,22 @@ void TForm_Quarn::Timer1Timer() {
 }
 
 void TForm_Quarn::UpdateDisplay() {
+    shownAt_ = ReadLocalClock();
     ErisianTime time;
     ComputeErisianTime(time, config_.TimeZone, config_.Flavor, true);
-    if (time.Valid) {
-        SetText(Label_Quarn, QLatin1Char(' ') +
-                                 QString::fromLatin1(ErisianTimeLine(time, config_.Flavor).view()));
-        SetText(StatusPanels[1], time.Thud ? QStringLiteral("THUD") : QString());
-    } else {
-        SetText(Label_Quarn, QStringLiteral(" QUARN ERROR. Please turn yourself off."));
+    // The time line is built again only when its numbers changed.
+    const TimeKey timeKey{time.Valid,  time.Thud,   time.Hour,
+                          time.Minute, time.Second, config_.Flavor};
+    if (timeShown_ != timeKey) {
+        if (time.Valid) {
+            SetText(Label_Quarn,
+                    QLatin1Char(' ') +
+                        QString::fromLatin1(ErisianTimeLine(time, config_.Flavor).view()));
+            SetText(StatusPanels[1], time.Thud ? QStringLiteral("THUD") : QString());
+        } else {
+            SetText(Label_Quarn, QStringLiteral(" QUARN ERROR. Please turn yourself off."));
+        }
+        timeShown_ = timeKey;
     }
 
     DiscordianDate date;
@@ -426,6 +462,23 @@ void TForm_Quarn::UpdateDisplay() {
     TrayIcon->SetHint(dateTexts_.hint);
 }
 
+std::chrono::milliseconds TForm_Quarn::NextWake() const {
+    using std::chrono::milliseconds;
+    // Nothing shown yet: the first tick comes after the timer's interval.
+    if (!shownAt_)
+        return milliseconds(TimerInterval);
+    try {
+        std::int64_t next = NextMidnight(*shownAt_);
+        if (const auto change = NextErisianChange(*shownAt_, config_.TimeZone, config_.Flavor))
+            next = std::min(next, *change);
+        const std::int64_t now = LocalMilliseconds(ReadLocalClock());
+        return milliseconds(std::clamp<std::int64_t>(next - now, 1, 86'400'000));
+    } catch (const std::exception&) {
+        // A clock that cannot be read now is tried again by the tick, which reports it.
+        return milliseconds(TimerInterval);
+    }
+}
+
 void TForm_Quarn::OpenSettings() {
     if (Form_Set != nullptr)
         return;
@@ -442,6 +495,8 @@ void TForm_Quarn::OpenSettings() {
             config_.BugCompatible = Form_Set->CheckBox_Bug->isChecked() ? 1 : 0;
             config_.ZoneFromMachine = Form_Set->CheckBox_Machine->isChecked() ? 1 : 0;
             Timer1->SetEnabled(true);
+            // Shown with the new settings at once, not at the next change.
+            Timer1->Reschedule(std::chrono::milliseconds(0));
         }
     }
     // Exit while the dialog was open: nothing more is written.
@@ -494,8 +549,10 @@ void TForm_Quarn::CopyOrSave(CopyChoice choice) {
             break;
     }
     QApplication::clipboard()->setText(clip);
+    // The answer in the status bar lasts until the next tick, a second at most.
     if (choice != CopyChoice::SaveDateAndTime) {
         StatusPanels[2]->setText(QStringLiteral("Copied to clipboard."));
+        Timer1->Reschedule(std::chrono::seconds(1));
         return;
     }
     const std::string path = FileBesideExecutable(services_.executablePath, ".now");
@@ -503,6 +560,7 @@ void TForm_Quarn::CopyOrSave(CopyChoice choice) {
     WriteTextLines(path, {dateText.toStdString(), timeText.toStdString()});
     StatusPanels[2]->setText(QStringLiteral("Saved to: ") +
                              QString::fromStdString(std::string(FileNameOf(path))));
+    Timer1->Reschedule(std::chrono::seconds(1));
 }
 
 void TForm_Quarn::OpenConverter() {

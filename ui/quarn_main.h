@@ -6,9 +6,12 @@
 #include <QIcon>
 #include <QWidget>
 #include <array>
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
+#include "engine/quarn_clock.h"
 #include "platform/quarn_app.h"
 #include "platform/quarn_dialogy.h"
 #include "platform/quarn_platform.h"
@@ -134,6 +137,8 @@ private:
     void BuildTrayMenu();
 
     void UpdateDisplay();
+    // How long until the display must change: the next Erisian second or local midnight.
+    std::chrono::milliseconds NextWake() const;
     void OpenSettings();
     void ResetAll();
     void ShowZoneInStatus();
@@ -157,10 +162,23 @@ private:
         QString line, greeting, hint;
     };
 
+    // What the time line was built from.
+    struct TimeKey {
+        bool valid = false;
+        bool thud = false;
+        std::int32_t hour = -1, minute = -1, second = -1;
+        std::uint8_t flavor = 0;
+        friend bool operator==(const TimeKey&, const TimeKey&) = default;
+    };
+
     Services services_;
     Application& application_;
     ConfigRecord config_{};
     DateTexts dateTexts_;
+    std::optional<TimeKey> timeShown_;
+    // The local moment the display was last brought up to date for, read before the engine
+    // reads the clock: what it shows is at least that recent.
+    std::optional<Moment> shownAt_;
     bool creating_ = false;
     bool activated_ = false;
 };

@@ -1,6 +1,6 @@
 #include "engine/quarn_schedule.h"
 
-#include "engine/quarn_quarn_detail.h"
+#include "engine/quarn_quarn.h"
 
 namespace quarn {
 
@@ -31,13 +31,12 @@ std::int64_t LocalMilliseconds(const Moment& m) {
 
 std::optional<std::int64_t> NextErisianChange(const Moment& shown, std::int8_t zone,
                                               std::uint8_t flavor) {
-    if (flavor != 1 || !detail::ZoneInRange(zone))
+    if (flavor != 1 || !ZoneInRange(zone))
         return std::nullopt;
-    const int n =
-        detail::CountMinutes(detail::ComputeUtcHour(zone, shown.hour % 24), shown.minute % 60);
+    const int n = CountMinutes(ComputeUtcHour(zone, shown.hour % 24), shown.minute % 60);
     const std::int64_t minute = StartOfMinute(shown);
     // In THUD an Erisian second lasts a real minute; the minute after THUD's last is hour 1.
-    if (n <= detail::LastThudMinute)
+    if (n <= LastThudMinute)
         return minute + MsPerMinute;
     // After THUD the Erisian second is the real second divided by 12; 60 starts the next minute.
     return minute + (shown.second / 12 + 1) * 12 * 1000;

@@ -1,6 +1,10 @@
 #include "engine/quarn_clock.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <time.h>
+#endif
 
 #include <algorithm>
 
@@ -9,6 +13,26 @@ namespace quarn {
 namespace {
 ClockSource installedClock = nullptr;
 }
+
+#ifdef _WIN32
+
+Moment SystemClock() {
+    // SYSTEMTIME has Moment's fields; GetLocalTime applies the zone (and daylight time) in force.
+    SYSTEMTIME local{};
+    ::GetLocalTime(&local);
+    Moment m;
+    m.year = local.wYear;
+    m.month = local.wMonth;
+    m.dayOfWeek = local.wDayOfWeek;
+    m.day = local.wDay;
+    m.hour = local.wHour;
+    m.minute = local.wMinute;
+    m.second = std::min<std::uint16_t>(local.wSecond, 59);
+    m.millisecond = local.wMilliseconds;
+    return m;
+}
+
+#else
 
 Moment SystemClock() {
     timespec now{};
@@ -31,6 +55,8 @@ Moment SystemClock() {
     m.millisecond = static_cast<std::uint16_t>(now.tv_nsec / 1'000'000);
     return m;
 }
+
+#endif
 
 Moment ReadLocalClock() {
     return installedClock != nullptr ? installedClock() : SystemClock();

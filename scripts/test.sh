@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Quarn and runs every test through CTest.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
-install_missing
+# The Windows build of the part without Qt, and Wine to test it.
+install_missing g++-mingw-w64-x86-64-posix wine64
 build
 ctest --test-dir build --output-on-failure -j"$(nproc)"

@@ -9,6 +9,10 @@
 #include <memory>
 #include <new>
 
+#ifdef _WIN32
+#include <malloc.h>
+#endif
+
 #include "engine/quarn_date.h"
 #include "engine/quarn_quarn.h"
 #include "tests/support/test_clock.h"
@@ -24,11 +28,28 @@ void* Allocate(std::size_t size) {
     throw std::bad_alloc();
 }
 
+// Windows' C library has no aligned_alloc; its aligned blocks have a free of their own.
+#ifdef _WIN32
+void* AlignedMalloc(std::size_t align, std::size_t size) {
+    return ::_aligned_malloc(size, align);
+}
+void AlignedFree(void* p) {
+    ::_aligned_free(p);
+}
+#else
+void* AlignedMalloc(std::size_t align, std::size_t size) {
+    return std::aligned_alloc(align, size);
+}
+void AlignedFree(void* p) {
+    std::free(p);
+}
+#endif
+
 void* AllocateAligned(std::size_t size, std::align_val_t align) {
     allocations.fetch_add(1, std::memory_order_relaxed);
     const auto a = static_cast<std::size_t>(align);
     const std::size_t rounded = (size + a - 1) / a * a;
-    if (void* p = std::aligned_alloc(a, rounded == 0 ? a : rounded)) {
+    if (void* p = AlignedMalloc(a, rounded == 0 ? a : rounded)) {
         return p;
     }
     throw std::bad_alloc();
@@ -68,16 +89,16 @@ void operator delete[](void* p, std::size_t) noexcept {
     std::free(p);
 }
 void operator delete(void* p, std::align_val_t) noexcept {
-    std::free(p);
+    AlignedFree(p);
 }
 void operator delete[](void* p, std::align_val_t) noexcept {
-    std::free(p);
+    AlignedFree(p);
 }
 void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
+    AlignedFree(p);
 }
 void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
+    AlignedFree(p);
 }
 
 namespace quarn {

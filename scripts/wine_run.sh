@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Runs a Windows program under Wine as the tests need it: no display, no input, no debug
+# output, the Wine prefix named by WINEPREFIX (created on first use, once, under a lock).
+set -euo pipefail
+: "${WINEPREFIX:?names the Wine prefix of this build}"
+export WINEPREFIX WINEDEBUG=-all
+# No Mono or Gecko: without them Wine asks nothing and needs no display when it makes the prefix.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY WAYLAND_DISPLAY
+
+wine=$(command -v wine64 || command -v wine || true)
+[ -n "$wine" ] || [ ! -x /usr/lib/wine/wine64 ] || wine=/usr/lib/wine/wine64
+[ -n "$wine" ] || { echo "wine_run.sh: Wine is not installed" >&2; exit 127; }
+
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    mkdir -p "$(dirname "$WINEPREFIX")"
+    (
+        flock 9
+        [ -f "$WINEPREFIX/system.reg" ] || "$wine" wineboot --init </dev/null >/dev/null 2>&1
+    ) 9>"$WINEPREFIX.lock"
+fi
+exec "$wine" "$@" </dev/null

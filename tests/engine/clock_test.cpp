@@ -1,0 +1,122 @@
+// The system clock: the local time of the zone in force, field by field.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <string>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+#include "engine/quarn_clock.h"
+
+namespace quarn {
+namespace {
+
+// Days since 1970-01-01 of a proleptic Gregorian date (the civil-from-days rule, reversed).
+std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
+    y -= m <= 2;
+    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const auto yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
+}
+
+std::int64_t UtcNow() {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// Seconds east of UTC of the zone in force now, as the system states it.
+std::int64_t OffsetInForce() {
+#ifdef _WIN32
+    TIME_ZONE_INFORMATION zone{};
+    const DWORD status = ::GetTimeZoneInformation(&zone);
+    LONG bias = zone.Bias;
+    if (status == TIME_ZONE_ID_DAYLIGHT) {
+        bias += zone.DaylightBias;
+    } else if (status == TIME_ZONE_ID_STANDARD) {
+        bias += zone.StandardBias;
+    }
+    return -std::int64_t{bias} * 60;
+#else
+    const std::time_t now = std::time(nullptr);
+    tzset();
+    tm local{};
+    localtime_r(&now, &local);
+    return local.tm_gmtoff;
+#endif
+}
+
+// The moment read back as seconds since the epoch, UTC, with the given offset taken off.
+std::int64_t AsUtc(const Moment& m, std::int64_t offset) {
+    return DaysFromCivil(m.year, m.month, m.day) * 86400 + m.hour * 3600 + m.minute * 60 +
+           m.second - offset;
+}
+
+void ExpectNowInZone(std::int64_t offset) {
+    const std::int64_t before = UtcNow();
+    const Moment m = SystemClock();
+    const std::int64_t after = UtcNow();
+
+    ASSERT_GE(m.month, 1);
+    ASSERT_LE(m.month, 12);
+    EXPECT_GE(m.day, 1);
+    EXPECT_LE(m.day, 31);
+    EXPECT_LE(m.hour, 23);
+    EXPECT_LE(m.minute, 59);
+    EXPECT_LE(m.second, 59);
+    EXPECT_LE(m.millisecond, 999);
+    // 1970-01-01 was a Thursday (4, Sunday being 0).
+    EXPECT_EQ(m.dayOfWeek, (DaysFromCivil(m.year, m.month, m.day) % 7 + 11) % 7);
+    const std::int64_t read = AsUtc(m, offset);
+    EXPECT_GE(read, before - 1);
+    EXPECT_LE(read, after);
+}
+
+TEST(SystemClock, LocalTimeOfTheZoneInForce) {
+    ExpectNowInZone(OffsetInForce());
+}
+
+#ifndef _WIN32
+// Restores TZ as it was when the case ends.
+class ScopedTz {
+public:
+    explicit ScopedTz(const char* value) {
+        if (const char* old = std::getenv("TZ")) {
+            old_ = old;
+        }
+        ::setenv("TZ", value, 1);
+    }
+    ~ScopedTz() {
+        if (old_) {
+            ::setenv("TZ", old_->c_str(), 1);
+        } else {
+            ::unsetenv("TZ");
+        }
+        tzset();
+    }
+
+private:
+    std::optional<std::string> old_;
+};
+
+TEST(SystemClock, FollowsAChangeOfZoneWhileRunning) {
+    {
+        const ScopedTz utc("UTC0");
+        ExpectNowInZone(0);
+    }
+    const ScopedTz india("<+0530>-5:30");
+    ExpectNowInZone(5 * 3600 + 30 * 60);
+}
+#endif
+
+}  // namespace
+}  // namespace quarn

@@ -35,3 +35,13 @@ ExternalProject_Add(quarn_windows
 add_test(NAME windows_tests
          COMMAND ${CMAKE_CTEST_COMMAND} --test-dir ${QUARN_WINDOWS_DIR} --output-on-failure
                  --no-tests=error -j2)
+set_tests_properties(windows_tests PROPERTIES
+    FIXTURES_REQUIRED quarn_linux_record
+    FIXTURES_SETUP quarn_windows_record)
+
+# Linux loads the file Windows wrote and finds it the same bytes as its own.
+add_test(NAME record_exchange_linux_reads_windows
+         COMMAND quarn_record_exchange_test --gtest_filter=Exchange.ReadOther)
+set_tests_properties(record_exchange_linux_reads_windows PROPERTIES
+    ENVIRONMENT "QUARN_EXCHANGE=${QUARN_EXCHANGE_DIR}"
+    FIXTURES_REQUIRED quarn_windows_record)

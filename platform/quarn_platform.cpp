@@ -12,7 +12,7 @@
 #include <cstring>
 #include <system_error>
 
-#include <unistd.h>
+#include "settings/posix_file.h"
 
 #include "settings/file_error.h"
 
@@ -141,9 +141,8 @@ std::string ExecutablePath() {
     const QString path = QCoreApplication::applicationFilePath();
     if (!path.isEmpty())
         return path.toStdString();
-    char buffer[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string("quarn");
+    const std::string system = posix::ExecutablePath();
+    return system.empty() ? std::string("quarn") : system;
 }
 
 }  // namespace quarn

@@ -1,12 +1,8 @@
 #include "settings/config.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -86,8 +82,7 @@ void RemoveLeftovers(std::string_view folder, std::string_view base) {
 
 // Writes a temporary file beside target and renames it over target, so a failed save never
 // leaves a truncated file behind. Returns false when no temporary file can be made there.
-bool ReplaceByRename(const std::string& target, const struct stat* old,
-                     const ConfigFileBytes& bytes) {
+bool ReplaceByRename(const std::string& target, bool exists, const ConfigFileBytes& bytes) {
     const auto [folder, base] = SplitPath(target);
 
     std::unique_ptr<posix::File> file;
@@ -105,18 +100,16 @@ bool ReplaceByRename(const std::string& target, const struct stat* old,
         }
     }
     try {
-        if (old != nullptr && ::fchmod(file->Descriptor(), old->st_mode & 07777) != 0) {
-            posix::Fail("Cannot create", temp, errno);
+        if (exists) {
+            file->CopyAccessOf(target);
         }
         file->Write(bytes.data(), bytes.size());
         file->Sync();
         file->Close();
-        if (::rename(temp.c_str(), target.c_str()) != 0) {
-            posix::Fail("Cannot replace", target, errno);
-        }
+        posix::Replace(temp, target, "Cannot replace");
     } catch (...) {
         file.reset();
-        ::unlink(temp.c_str());
+        posix::Remove(temp);
         throw;
     }
     RemoveLeftovers(folder, base);
@@ -226,13 +219,8 @@ LoadVerdict ParseConfig(ConfigRecord& record, std::span<const std::uint8_t> byte
 
 void LoadConfig(ConfigRecord& record, std::string_view executablePath, const TellUser& tell) {
     const std::string name = ConfigFileName(executablePath);
-    struct stat info {};
-    if (::stat(name.c_str(), &info) != 0) {
-        const int error = errno;
-        if (error != ENOENT && error != ENOTDIR) {
-            // Cannot tell whether a file is there: restoring could overwrite a good one.
-            posix::Fail("Cannot open", name, error);
-        }
+    // Cannot tell whether a file is there: restoring could overwrite a good one, so that raises.
+    if (posix::KindAt(name, "Cannot open") == posix::Kind::Missing) {
         RestoreConfig(record, executablePath, tell);
         return;
     }
@@ -252,26 +240,25 @@ void SaveConfig(const ConfigRecord& record, std::string_view executablePath) {
     const ConfigFileBytes bytes = EncodeConfigFile(record);
 
     // A link is followed: the file it names is replaced, the link stays.
-    std::string target = name;
-    bool renameable = true;
-    struct stat info {};
-    if (::lstat(name.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
-        if (char* real = ::realpath(name.c_str(), nullptr)) {
-            target = real;
-            std::free(real);
-        } else {
-            renameable = false;
+    const std::string target = posix::LinkTarget(name);
+    bool renameable = !target.empty();
+    posix::Kind kind = posix::Kind::Missing;
+    if (renameable) {
+        try {
+            kind = posix::KindAt(target, "Cannot create");
+        } catch (const std::system_error&) {
+            renameable = false;  // writing in place reports it
         }
     }
-    const bool exists = ::stat(target.c_str(), &info) == 0;
-    if (exists && !S_ISREG(info.st_mode)) {
+    const bool exists = kind != posix::Kind::Missing;
+    if (exists && kind != posix::Kind::Regular) {
         renameable = false;
     }
     if (renameable && exists) {
         // A rename would replace a file we may not write: fail as writing it in place does.
         posix::File(target, O_WRONLY, "Cannot create").Close();
     }
-    if (renameable && ReplaceByRename(target, exists ? &info : nullptr, bytes)) {
+    if (renameable && ReplaceByRename(target, exists, bytes)) {
         return;
     }
     WriteInPlace(name, bytes);

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <system_error>
 #include <utility>
 
@@ -19,8 +21,16 @@ bool Openable(mode_t mode) {
 
 }  // namespace
 
+int LastError() {
+    return errno;
+}
+
+const std::error_category& SystemErrors() {
+    return std::generic_category();
+}
+
 void Fail(std::string_view what, const std::string& path, int error) {
-    Fail(what, path, std::error_code(error, std::generic_category()));
+    Fail(what, path, std::error_code(error, SystemErrors()));
 }
 
 void Fail(std::string_view what, const std::string& path, std::error_code code) {
@@ -116,11 +126,62 @@ void File::Sync() {
     }
 }
 
+void File::CopyAccessOf(const std::string& model) {
+    struct stat info {};
+    if (::stat(model.c_str(), &info) != 0 || ::fchmod(fd_, info.st_mode & 07777) != 0) {
+        Fail("Cannot create", path_, errno);
+    }
+}
+
 void File::Close() {
     const int fd = std::exchange(fd_, -1);
     if (::close(fd) != 0) {
         Fail("Cannot close", path_, errno);
     }
+}
+
+Kind KindAt(const std::string& path, std::string_view what) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR) {
+            return Kind::Missing;
+        }
+        Fail(what, path, error);
+    }
+    return S_ISREG(info.st_mode) ? Kind::Regular : Kind::Other;
+}
+
+std::string LinkTarget(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+        return path;
+    }
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (real == nullptr) {
+        return {};
+    }
+    std::string target(real);
+    std::free(real);
+    return target;
+}
+
+void Replace(const std::string& from, const std::string& to, std::string_view what) {
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+        Fail(what, to, errno);
+    }
+}
+
+void Remove(const std::string& path) noexcept {
+    ::unlink(path.c_str());
+}
+
+std::string ExecutablePath() {
+    char buffer[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer);
+    return n > 0 && static_cast<std::size_t>(n) < sizeof buffer
+               ? std::string(buffer, static_cast<std::size_t>(n))
+               : std::string();
 }
 
 }  // namespace quarn::posix

@@ -1,15 +1,23 @@
 #pragma once
-// A file descriptor whose every step is checked: a failure raises FileError with errno and the
-// path. Only regular files and character devices are opened; nothing here ever blocks.
+// The system's file calls, every step checked: a failure raises FileError with the system's
+// code (errno; GetLastError() on Windows) and the path. Only regular files and character
+// devices are opened; nothing here ever blocks. The POSIX form is in posix_file.cpp, the
+// Windows form in windows_file.cpp; the build picks one.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "settings/file_error.h"
 
 namespace quarn::posix {
+
+// The code of the system's last failure (errno, or GetLastError() on Windows) and the
+// category that words it (strerror, or FormatMessageW on Windows).
+int LastError();
+const std::error_category& SystemErrors();
 
 [[noreturn]] void Fail(std::string_view what, const std::string& path, int error);
 [[noreturn]] void Fail(std::string_view what, const std::string& path, std::error_code code);
@@ -20,9 +28,10 @@ long ProcessId();
 
 class File {
 public:
-    // open(2) without blocking; a failure raises "<what> <path>". A pipe, socket or block
-    // device is refused with FileProblem::NotRegular: reading it could wait for ever, writing
-    // it could wait or harm. Character devices pass, so /dev/null and /dev/full behave as such.
+    // open(2) with these O_* flags (CreateFileW on Windows) without blocking; a failure raises
+    // "<what> <path>". A pipe, socket or block device is refused with FileProblem::NotRegular:
+    // reading it could wait for ever, writing it could wait or harm. Character devices pass,
+    // so /dev/null and /dev/full behave as such.
     File(const std::string& path, int flags, std::string_view what);
     File(File&& other) noexcept;
     File(const File&) = delete;
@@ -38,12 +47,37 @@ public:
     void Sync();
     void Close();
 
-    int Descriptor() const { return fd_; }
+    // Takes the access rights of the file at model (Windows: ReplaceFileW keeps them).
+    void CopyAccessOf(const std::string& model);
+
     const std::string& Path() const { return path_; }
 
 private:
     std::string path_;
+#ifdef _WIN32
+    void* handle_;
+#else
     int fd_ = -1;
+#endif
 };
+
+enum class Kind { Missing, Regular, Other };
+
+// What is at path, links followed. Missing also when a folder on the way is a file; any other
+// failure raises "<what> <path>".
+Kind KindAt(const std::string& path, std::string_view what);
+
+// The file a symbolic link at path leads to; path itself when it is no link; empty when the
+// link leads nowhere.
+std::string LinkTarget(const std::string& path);
+
+// Puts the file from in the place of to in one step, replacing to when it is there.
+void Replace(const std::string& from, const std::string& to, std::string_view what);
+
+// Removes a file unchecked: only used to clean up when an error is already on its way.
+void Remove(const std::string& path) noexcept;
+
+// Full path of the running executable, empty when the system cannot tell.
+std::string ExecutablePath();
 
 }  // namespace quarn::posix

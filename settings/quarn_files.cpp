@@ -7,7 +7,12 @@
 namespace quarn {
 
 PathParts SplitPath(std::string_view path) {
+#ifdef _WIN32
+    // Windows takes either slash.
+    const std::size_t slash = path.find_last_of("/\\");
+#else
     const std::size_t slash = path.rfind('/');
+#endif
     if (slash == std::string_view::npos) {
         return {{}, path};
     }

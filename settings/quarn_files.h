@@ -9,7 +9,8 @@
 
 namespace quarn {
 
-// A path cut at its last '/': the folder keeps that slash (empty when there is none).
+// A path cut at its last '/' (on Windows also '\'): the folder keeps that slash (empty when
+// there is none).
 struct PathParts {
     std::string_view folder;
     std::string_view name;

@@ -2,12 +2,17 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <csignal>
@@ -22,12 +27,45 @@
 
 #include "settings/config.h"
 #include "settings/file_error.h"
+#include "settings/posix_file.h"
 
 namespace quarn {
 namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
+
+// The system's codes for the failures below, and its own text for a code.
+#ifdef _WIN32
+constexpr int FolderInTheWay = ERROR_ACCESS_DENIED;
+constexpr int FolderIsAFile = ERROR_PATH_NOT_FOUND;
+
+std::string SystemText(int code) {
+    wchar_t* text = nullptr;
+    const DWORD length = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::wstring wide(text, length);
+    ::LocalFree(text);
+    while (!wide.empty() && (wide.back() == L'\r' || wide.back() == L'\n' || wide.back() == L' ')) {
+        wide.pop_back();
+    }
+    std::string utf8(
+        static_cast<std::size_t>(::WideCharToMultiByte(
+            CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr)),
+        '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(),
+                          static_cast<int>(utf8.size()), nullptr, nullptr);
+    return utf8;
+}
+#else
+constexpr int FolderInTheWay = EISDIR;
+constexpr int FolderIsAFile = ENOTDIR;
+
+std::string SystemText(int code) {
+    return std::strerror(code);
+}
+#endif
 
 // The file a fresh start writes.
 const Bytes FreshFile = {0x0F, 0x51, 0x75, 0x61, 0x72, 0x6E, 0x3A, 0x35, 0x2E, 0x32,
@@ -59,17 +97,28 @@ ConfigRecord Defaults(std::array<std::uint8_t, 3> padding = {0, 0, 0}) {
 class TempFolder {
 public:
     TempFolder() {
+#ifdef _WIN32
+        static int made = 0;
+        path_ = fs::temp_directory_path() /
+                ("quarn-settings-" + std::to_string(::GetCurrentProcessId()) + "-" +
+                 std::to_string(++made));
+        fs::remove_all(path_);
+        fs::create_directory(path_);
+#else
         std::string pattern = (fs::temp_directory_path() / "quarn-settings-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) {
             throw std::system_error(errno, std::generic_category(), "mkdtemp");
         }
         path_ = pattern;
+#endif
     }
     ~TempFolder() {
         std::error_code ignored;
         fs::remove_all(path_, ignored);
     }
-    const fs::path& Path() const { return path_; }
+    const fs::path& Path() const {
+        return path_;
+    }
 
 private:
     fs::path path_;
@@ -85,6 +134,14 @@ void WriteFile(const fs::path& path, const Bytes& bytes) {
 Bytes ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> NamesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    return names;
 }
 
 // Records every message a settings operation shows.
@@ -320,6 +377,20 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"/x/Ärger", ".cfg", "/x/Ärger.cfg"},
                       NameCase{"Quarn", ".cfg", "quarn.cfg"}));
 
+// The same rule on each system; only what separates folders differs.
+#ifdef _WIN32
+INSTANTIATE_TEST_SUITE_P(
+    Windows, FileName,
+    ::testing::Values(NameCase{"C:\\Program Files\\Quarn\\QUARN.EXE", ".cfg",
+                               "C:\\Program Files\\Quarn\\quarn.cfg"},
+                      NameCase{"C:\\Clocks\\Quarn.exe", ".now", "C:\\Clocks\\quarn.now"},
+                      NameCase{"D:/Clocks\\v1.2/Quarn.exe", ".cfg", "D:/Clocks\\v1.2/quarn.cfg"}));
+#else
+INSTANTIATE_TEST_SUITE_P(Linux, FileName,
+                         ::testing::Values(NameCase{"/opt/A\\Quarn.EXE", ".cfg",
+                                                    "/opt/a\\quarn.cfg"}));
+#endif
+
 struct SplitCase {
     const char* path;
     const char* folder;
@@ -350,6 +421,29 @@ INSTANTIATE_TEST_SUITE_P(Config, PathSplit,
                                            SplitCase{"bin/", "bin/", ""},
                                            SplitCase{"/v1.2/Q.EXE", "/v1.2/", "Q.EXE"}));
 
+#ifdef _WIN32
+INSTANTIATE_TEST_SUITE_P(Windows, PathSplit,
+                         ::testing::Values(SplitCase{"C:\\Clocks\\Quarn.exe", "C:\\Clocks\\",
+                                                     "Quarn.exe"},
+                                           SplitCase{"C:\\a/b\\Q.EXE", "C:\\a/b\\", "Q.EXE"},
+                                           SplitCase{"C:\\a\\b/Q.EXE", "C:\\a\\b/", "Q.EXE"}));
+#else
+// A backslash is part of a Linux file name.
+INSTANTIATE_TEST_SUITE_P(Linux, PathSplit,
+                         ::testing::Values(SplitCase{"/opt/a\\b", "/opt/", "a\\b"}));
+#endif
+
+TEST(ExecutablePath, NamesThisProgram) {
+    const fs::path path = fs::u8path(posix::ExecutablePath());
+    EXPECT_TRUE(path.is_absolute()) << path;
+    EXPECT_TRUE(fs::is_regular_file(path)) << path;
+#ifdef _WIN32
+    EXPECT_EQ(path.filename(), "quarn_settings_test.exe");
+#else
+    EXPECT_EQ(path.filename(), "quarn_settings_test");
+#endif
+}
+
 TEST_F(ConfigFileTest, FolderWithCapitalsKeepsItsName) {
     const fs::path capitals = folder.Path() / "Clocks";
     fs::create_directory(capitals);
@@ -366,9 +460,16 @@ TEST_F(ConfigFileTest, FolderWithCapitalsKeepsItsName) {
     LoadConfig(again, upperExe, told.Tell());
     EXPECT_EQ(told.texts.size(), 1u);
     EXPECT_EQ(again.TimeZone, 3);
+#ifdef _WIN32
+    // Names are not case-sensitive here: the folder must still be listed as it was made.
+    EXPECT_EQ(NamesIn(folder.Path()), std::vector<std::string>{"Clocks"});
+    EXPECT_EQ(NamesIn(capitals), std::vector<std::string>{"quarn.cfg"});
+#else
     EXPECT_FALSE(fs::exists(folder.Path() / "clocks"));
+#endif
 }
 
+#ifndef _WIN32
 TEST_F(ConfigFileTest, SaveLeavesNoTemporaryFileAndKeepsPermissions) {
     WriteFile(cfg, FreshFile);
     ASSERT_EQ(::chmod(cfg.c_str(), 0640), 0);
@@ -446,13 +547,48 @@ TEST_F(ConfigFileTest, SaveOverAReadOnlyFileFails) {
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), 1);
 }
 
+#else
+// The same on Windows: a file's attributes stand for its permissions.
+
+DWORD AttributesOf(const fs::path& path) {
+    return ::GetFileAttributesW(path.wstring().c_str());
+}
+
+TEST_F(ConfigFileTest, SaveLeavesNoTemporaryFileAndKeepsAttributes) {
+    WriteFile(cfg, FreshFile);
+    ASSERT_TRUE(::SetFileAttributesW(cfg.wstring().c_str(), FILE_ATTRIBUTE_HIDDEN));
+    ConfigRecord record = StartRecord();
+    record.TimeZone = 1;
+    SaveConfig(record, exe);
+
+    EXPECT_EQ(NamesIn(folder.Path()), std::vector<std::string>{"quarn.cfg"});
+    EXPECT_NE(AttributesOf(cfg) & FILE_ATTRIBUTE_HIDDEN, 0u);
+    EXPECT_EQ(ReadFile(cfg)[20], 1);
+}
+
+TEST_F(ConfigFileTest, SaveOverAReadOnlyFileFails) {
+    WriteFile(cfg, UnusualFile());
+    ASSERT_TRUE(::SetFileAttributesW(cfg.wstring().c_str(), FILE_ATTRIBUTE_READONLY));
+    try {
+        SaveConfig(StartRecord(), exe);
+        ADD_FAILURE() << "the save slipped past the read-only mark";
+    } catch (const std::system_error& error) {
+        EXPECT_EQ(error.code().value(), ERROR_ACCESS_DENIED) << error.what();
+    }
+    EXPECT_NE(AttributesOf(cfg) & FILE_ATTRIBUTE_READONLY, 0u);
+    EXPECT_EQ(ReadFile(cfg), UnusualFile());
+    EXPECT_EQ(NamesIn(folder.Path()), std::vector<std::string>{"quarn.cfg"});
+    ::SetFileAttributesW(cfg.wstring().c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+#endif
+
 // Failures that also fail for root.
 
 std::error_code CodeOf(const std::function<void()>& action) {
     try {
         action();
     } catch (const std::system_error& error) {
-        EXPECT_NE(std::string(error.what()).find(std::strerror(error.code().value())),
+        EXPECT_NE(std::string(error.what()).find(SystemText(error.code().value())),
                   std::string::npos)
             << error.what();
         return error.code();
@@ -465,7 +601,7 @@ TEST_F(ConfigFileTest, LoadThatCannotOpenRaisesWithoutMessageOrSave) {
     fs::create_directory(cfg);  // a folder where the file should be
     ConfigRecord record = StartRecord();
     const auto code = CodeOf([&] { LoadConfig(record, exe, told.Tell()); });
-    EXPECT_EQ(code.value(), EISDIR);
+    EXPECT_EQ(code.value(), FolderInTheWay);
     EXPECT_TRUE(told.texts.empty());
     EXPECT_EQ(record, StartRecord());
     EXPECT_TRUE(fs::is_directory(cfg));
@@ -476,7 +612,7 @@ TEST_F(ConfigFileTest, SaveInAFolderThatCannotExistRaises) {
     WriteFile(file, {1});
     const std::string inside = (file / "Quarn").string();
     ConfigRecord record = StartRecord();
-    EXPECT_EQ(CodeOf([&] { SaveConfig(record, inside); }).value(), ENOTDIR);
+    EXPECT_EQ(CodeOf([&] { SaveConfig(record, inside); }).value(), FolderIsAFile);
 }
 
 TEST_F(ConfigFileTest, RestoreThatCannotSaveRaisesAfterTheMessage) {
@@ -486,11 +622,21 @@ TEST_F(ConfigFileTest, RestoreThatCannotSaveRaisesAfterTheMessage) {
     ConfigRecord record;
     record.TimeZone = 5;
     record.Padding = {7, 8, 9};
-    EXPECT_EQ(CodeOf([&] { LoadConfig(record, inside, told.Tell()); }).value(), ENOTDIR);
+    EXPECT_EQ(CodeOf([&] { LoadConfig(record, inside, told.Tell()); }).value(), FolderIsAFile);
     EXPECT_EQ(told.texts.size(), 1u);
     EXPECT_EQ(record, Defaults({7, 8, 9}));
 }
 
+TEST_F(ConfigFileTest, SaveWithAFolderInTheWayRaisesAndKeepsTheFolder) {
+    fs::create_directory(cfg);
+    fs::create_directory(cfg / "inside");
+    const auto code = CodeOf([&] { SaveConfig(StartRecord(), exe); });
+    EXPECT_EQ(code.value(), FolderInTheWay);
+    EXPECT_TRUE(fs::is_directory(cfg / "inside"));
+    EXPECT_EQ(NamesIn(folder.Path()), std::vector<std::string>{"quarn.cfg"});
+}
+
+#ifndef _WIN32
 TEST_F(ConfigFileTest, FullDeviceFailsTheWrite) {
     if (!fs::exists("/dev/full")) {
         GTEST_SKIP() << "no /dev/full";
@@ -504,7 +650,9 @@ TEST_F(ConfigFileTest, FullDeviceFailsTheWrite) {
     EXPECT_EQ(told.texts.size(), 1u);
     EXPECT_EQ(record, Defaults());
 }
+#endif
 
+#ifndef _WIN32
 // ---- special files: refused at once, never waited on ----
 
 enum class Special { FifoNoReader, FifoWithReader, Socket };
@@ -599,6 +747,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SpecialCase{"SaveFifoWithReader", Special::FifoWithReader, false},
                       SpecialCase{"SaveSocket", Special::Socket, false}),
     [](const ::testing::TestParamInfo<SpecialCase>& info) { return info.param.name; });
+#endif
 
 TEST(FileErrorText, NotARegularFileReadsSo) {
     EXPECT_EQ(MakeErrorCode(FileProblem::NotRegular).message(), "Not a regular file");
@@ -612,10 +761,11 @@ TEST_F(ConfigFileTest, AFailureNamesTheFile) {
         ADD_FAILURE() << "no error";
     } catch (const FileError& error) {
         EXPECT_EQ(error.Path(), cfg.string());
-        EXPECT_EQ(error.code().value(), EISDIR);
+        EXPECT_EQ(error.code().value(), FolderInTheWay);
     }
 }
 
+#ifndef _WIN32
 // ---- temporary files a killed save left behind ----
 
 pid_t GonePid() {
@@ -666,6 +816,7 @@ TEST_F(ConfigFileTest, ASuccessfulSaveRemovesOnlyOurLeftovers) {
     }
     EXPECT_TRUE(fs::is_directory(folder.Path() / folderLike));
 }
+#endif
 
 }  // namespace
 }  // namespace quarn

@@ -1,0 +1,268 @@
+// The Windows form of the system's file calls: the Win32 file API on UTF-8 paths.
+
+#include <fcntl.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+#include <system_error>
+#include <utility>
+
+#include "settings/posix_file.h"
+
+namespace quarn::posix {
+
+namespace {
+
+std::wstring Widen(std::string_view text) {
+    if (text.empty()) {
+        return {};
+    }
+    const int size = static_cast<int>(text.size());
+    const int n = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(n), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), n);
+    return wide;
+}
+
+std::string Narrow(std::wstring_view text) {
+    if (text.empty()) {
+        return {};
+    }
+    const int size = static_cast<int>(text.size());
+    const int n =
+        ::WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
+    std::string narrow(static_cast<std::size_t>(n), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), size, narrow.data(), n, nullptr, nullptr);
+    return narrow;
+}
+
+// GetLastError() codes worded by FormatMessageW, in UTF-8; compared with std::errc as the C++
+// library's own system category compares them.
+class WindowsErrors final : public std::error_category {
+public:
+    const char* name() const noexcept override { return "windows"; }
+
+    std::string message(int code) const override {
+        wchar_t* text = nullptr;
+        const DWORD length = ::FormatMessageW(
+            FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                FORMAT_MESSAGE_IGNORE_INSERTS,
+            nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+        std::wstring wide = text != nullptr ? std::wstring(text, length) : std::wstring();
+        ::LocalFree(text);
+        // The system ends its texts with a line break, which a box or a line must not show.
+        while (!wide.empty() &&
+               (wide.back() == L'\r' || wide.back() == L'\n' || wide.back() == L' ')) {
+            wide.pop_back();
+        }
+        return wide.empty() ? "Error " + std::to_string(static_cast<unsigned long>(code))
+                            : Narrow(wide);
+    }
+
+    std::error_condition default_error_condition(int code) const noexcept override {
+        return std::system_category().default_error_condition(code);
+    }
+};
+
+bool Missing(DWORD error) {
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+}  // namespace
+
+int LastError() {
+    return static_cast<int>(::GetLastError());
+}
+
+const std::error_category& SystemErrors() {
+    static const WindowsErrors category;
+    return category;
+}
+
+void Fail(std::string_view what, const std::string& path, int error) {
+    Fail(what, path, std::error_code(error, SystemErrors()));
+}
+
+void Fail(std::string_view what, const std::string& path, std::error_code code) {
+    throw FileError(code, what, path);
+}
+
+bool ProcessRunning(long pid) {
+    if (pid <= 0) {
+        return false;
+    }
+    HANDLE process = ::OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
+    if (process == nullptr) {
+        // One we may not open is there all the same.
+        return ::GetLastError() == ERROR_ACCESS_DENIED;
+    }
+    const bool running = ::WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+    ::CloseHandle(process);
+    return running;
+}
+
+File::File(const std::string& path, int flags, std::string_view what)
+    : path_(path), handle_(INVALID_HANDLE_VALUE) {
+    DWORD access = GENERIC_READ;
+    if ((flags & O_WRONLY) != 0) {
+        access = GENERIC_WRITE;
+    } else if ((flags & O_RDWR) != 0) {
+        access = GENERIC_READ | GENERIC_WRITE;
+    }
+    DWORD disposition = OPEN_EXISTING;
+    if ((flags & O_CREAT) != 0) {
+        disposition = (flags & O_EXCL) != 0    ? CREATE_NEW
+                      : (flags & O_TRUNC) != 0 ? CREATE_ALWAYS
+                                               : OPEN_ALWAYS;
+    } else if ((flags & O_TRUNC) != 0) {
+        disposition = TRUNCATE_EXISTING;
+    }
+    // Shared as a POSIX file is: others may read, write, rename or replace it meanwhile.
+    handle_ = ::CreateFileW(Widen(path).c_str(), access,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle_ == INVALID_HANDLE_VALUE) {
+        Fail(what, path_, LastError());
+    }
+    // A named pipe could make a read or write wait for ever; the console and NUL pass.
+    if (::GetFileType(handle_) == FILE_TYPE_PIPE) {
+        ::CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE));
+        Fail(what, path_, MakeErrorCode(FileProblem::NotRegular));
+    }
+}
+
+File::File(File&& other) noexcept
+    : path_(std::move(other.path_)), handle_(std::exchange(other.handle_, INVALID_HANDLE_VALUE)) {}
+
+File::~File() {
+    if (handle_ != INVALID_HANDLE_VALUE) {
+        ::CloseHandle(handle_);
+    }
+}
+
+std::size_t File::Read(std::uint8_t* buffer, std::size_t n) {
+    std::size_t total = 0;
+    while (total < n) {
+        const DWORD ask = static_cast<DWORD>(std::min<std::size_t>(n - total, 1u << 30));
+        DWORD got = 0;
+        if (!::ReadFile(handle_, buffer + total, ask, &got, nullptr)) {
+            Fail("Cannot read", path_, LastError());
+        }
+        if (got == 0) {
+            break;
+        }
+        total += got;
+    }
+    return total;
+}
+
+void File::Write(const void* data, std::size_t n) {
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    std::size_t total = 0;
+    while (total < n) {
+        const DWORD ask = static_cast<DWORD>(std::min<std::size_t>(n - total, 1u << 30));
+        DWORD put = 0;
+        if (!::WriteFile(handle_, bytes + total, ask, &put, nullptr)) {
+            Fail("Cannot write", path_, LastError());
+        }
+        if (put == 0) {
+            Fail("Cannot write", path_, ERROR_DISK_FULL);
+        }
+        total += put;
+    }
+}
+
+void File::Sync() {
+    if (!::FlushFileBuffers(handle_)) {
+        Fail("Cannot write", path_, LastError());
+    }
+}
+
+void File::CopyAccessOf(const std::string& model) {
+    // ReplaceFileW keeps the old file's security; its attributes (hidden, say) are set here,
+    // as not every ReplaceFileW keeps them.
+    const DWORD attributes = ::GetFileAttributesW(Widen(model).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        Fail("Cannot create", path_, LastError());
+    }
+    FILE_BASIC_INFO info{};
+    info.FileAttributes = attributes & (FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN |
+                                        FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+    if (info.FileAttributes == 0) {
+        info.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+    }
+    if (!::SetFileInformationByHandle(handle_, FileBasicInfo, &info, sizeof info)) {
+        Fail("Cannot create", path_, LastError());
+    }
+}
+
+void File::Close() {
+    void* const handle = std::exchange(handle_, INVALID_HANDLE_VALUE);
+    if (!::CloseHandle(handle)) {
+        Fail("Cannot close", path_, LastError());
+    }
+}
+
+Kind KindAt(const std::string& path, std::string_view what) {
+    const DWORD attributes = ::GetFileAttributesW(Widen(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = ::GetLastError();
+        if (Missing(error)) {
+            return Kind::Missing;
+        }
+        Fail(what, path, static_cast<int>(error));
+    }
+    return (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0 ? Kind::Other
+                                                                                  : Kind::Regular;
+}
+
+std::string LinkTarget(const std::string& path) {
+    // A link on Windows is a reparse point that the calls below follow by themselves.
+    return path;
+}
+
+void Replace(const std::string& from, const std::string& to, std::string_view what) {
+    const std::wstring source = Widen(from);
+    const std::wstring target = Widen(to);
+    // ReplaceFileW swaps the contents in and keeps the old file's attributes and security;
+    // when there is nothing to replace, a move names the new file.
+    if (::ReplaceFileW(target.c_str(), source.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                       nullptr, nullptr)) {
+        return;
+    }
+    const DWORD error = ::GetLastError();
+    if (!Missing(error)) {
+        Fail(what, to, static_cast<int>(error));
+    }
+    if (!::MoveFileExW(source.c_str(), target.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        Fail(what, to, LastError());
+    }
+}
+
+void Remove(const std::string& path) noexcept {
+    ::DeleteFileW(Widen(path).c_str());
+}
+
+long ProcessId() {
+    return static_cast<long>(::GetCurrentProcessId());
+}
+
+std::string ExecutablePath() {
+    std::wstring buffer(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n =
+            ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (n == 0) {
+            return {};
+        }
+        if (n < buffer.size()) {
+            buffer.resize(n);
+            return Narrow(buffer);
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+}  // namespace quarn::posix

@@ -61,6 +61,6 @@ int main(int argc, char* argv[]) {
     // Read before any application object exists: printing and bad input never reach a display.
     const quarn::CommandLine command = quarn::ParseCommandLine(Arguments(argc, argv));
     if (command.action != quarn::CommandLine::Action::Start)
-        return quarn::RunCommandLine(command);
+        return quarn::RunCommandLine(command, quarn::SystemPrintServices(), stdout, stderr);
     return RunWindow(argc, argv, command.minimized);
 }

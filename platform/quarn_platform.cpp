@@ -138,7 +138,10 @@ void CentreOnScreen(QWidget* window) {
 }
 
 std::string ExecutablePath() {
-    const QString path = QCoreApplication::applicationFilePath();
+    // Also before any application object exists (quarn --print), without Qt's warning.
+    const QString path = QCoreApplication::instance() != nullptr
+                             ? QCoreApplication::applicationFilePath()
+                             : QString();
     if (!path.isEmpty())
         return path.toStdString();
     const std::string system = posix::ExecutablePath();

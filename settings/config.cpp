@@ -18,10 +18,6 @@ constexpr std::uint8_t HeaderLength = ConfigHeader.size();  // 15
 constexpr std::size_t HeaderCapacity = 20;
 constexpr std::string_view ConfigExtension = ".cfg";
 
-std::string ConfigFileName(std::string_view executablePath) {
-    return FileBesideExecutable(executablePath, ConfigExtension);
-}
-
 bool HeaderMatches(std::uint8_t length, const std::uint8_t* chars, std::size_t arrived) {
     return length == HeaderLength && arrived == HeaderLength &&
            std::equal(ConfigHeader.begin(), ConfigHeader.end(), chars,
@@ -117,6 +113,10 @@ bool ReplaceByRename(const std::string& target, bool exists, const ConfigFileByt
 }
 
 }  // namespace
+
+std::string ConfigFileName(std::string_view executablePath) {
+    return FileBesideExecutable(executablePath, ConfigExtension);
+}
 
 RecordBytes EncodeRecord(const ConfigRecord& record) {
     const auto magic = static_cast<std::uint32_t>(record.Magic);
@@ -233,6 +233,37 @@ void LoadConfig(ConfigRecord& record, std::string_view executablePath, const Tel
     if (verdict == LoadVerdict::Damaged) {
         RestoreConfig(record, executablePath, tell);
     }
+}
+
+PeekVerdict PeekConfig(ConfigRecord& record, std::string_view executablePath) {
+    const std::string name = ConfigFileName(executablePath);
+    std::unique_ptr<posix::File> file;
+    try {
+        // Non-blocking: a FIFO in the file's place must not wait for a writer.
+        file = std::make_unique<posix::File>(name, O_RDONLY | O_NONBLOCK | O_NOCTTY, "Cannot open");
+    } catch (const std::system_error& error) {
+        if (error.code() == std::errc::no_such_file_or_directory ||
+            error.code() == std::errc::not_a_directory) {
+            return PeekVerdict::Missing;
+        }
+        throw;
+    }
+    struct stat info {};
+    if (::fstat(file->Descriptor(), &info) != 0) {
+        posix::Fail("Cannot open", name, errno);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        posix::Fail("Not a regular file:", name, S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
+    }
+    ConfigRecord read = record;
+    const LoadVerdict verdict = ReadConfig(
+        read, [&file](std::uint8_t* buffer, std::size_t n) { return file->Read(buffer, n); });
+    file->Close();
+    if (verdict == LoadVerdict::Damaged) {
+        return PeekVerdict::Damaged;
+    }
+    record = read;
+    return PeekVerdict::Loaded;
 }
 
 void SaveConfig(const ConfigRecord& record, std::string_view executablePath) {

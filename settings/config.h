@@ -64,4 +64,15 @@ void LoadConfig(ConfigRecord& record, std::string_view executablePath, const Tel
 void SaveConfig(const ConfigRecord& record, std::string_view executablePath);
 void RestoreConfig(ConfigRecord& record, std::string_view executablePath, const TellUser& tell);
 
+// The file LoadConfig loads and SaveConfig writes.
+std::string ConfigFileName(std::string_view executablePath);
+
+// What a look at the file without touching it found.
+enum class PeekVerdict { Missing, Damaged, Loaded };
+
+// Reads the file LoadConfig would load, and only reads: nothing is created, repaired or
+// written. A file that is there but cannot be read, or is no regular file, raises
+// std::system_error naming it. record is filled only when the verdict is Loaded.
+PeekVerdict PeekConfig(ConfigRecord& record, std::string_view executablePath);
+
 }  // namespace quarn

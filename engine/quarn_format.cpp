@@ -85,17 +85,6 @@ std::string_view HolydayName(const DiscordianDate& date) {
     return HolydayNames[static_cast<std::size_t>(date.SeasonIndex)][date.DayOfSeason == 5 ? 0 : 1];
 }
 
-std::string TimeText(const ErisianTime& time, std::uint8_t flavor) {
-    return std::to_string(time.Hour)
-        .append(":")
-        .append(PadTwoDigits(std::to_string(time.Minute)).view())
-        .append(":")
-        .append(PadTwoDigits(std::to_string(time.Second)).view())
-        .append(" (")
-        .append(std::to_string(flavor))
-        .append(")");
-}
-
 }  // namespace
 
 FormatResult FormatDiscordian(std::string_view format, const DiscordianDate& date,
@@ -191,7 +180,7 @@ FormatResult FormatDiscordian(std::string_view format, const DiscordianDate& dat
                                 false);
                 }
                 if (letter == 'T')
-                    emit(TimeText(time, flavor));
+                    emit(ErisianTimeLine(time, flavor).view());
                 else if (letter == 'h')
                     emit(std::to_string(time.Hour));
                 else if (letter == 'm')
@@ -214,27 +203,16 @@ FormatResult FormatDiscordian(std::string_view format, const DiscordianDate& dat
 
 namespace {
 
-// The main window's two lines, blank in front as it shows them.
+// The main window's two lines, as it shows them.
 std::string DateLine(const DiscordianDate& date) {
-    if (!date.Valid)
-        return " ERROR while converting date!";
-    return std::string(" ")
-        .append(date.WeekdayName)
-        .append(", day ")
-        .append(std::to_string(date.DayOfSeason))
-        .append(" of ")
-        .append(date.SeasonName)
-        .append(", YOLD: ")
-        .append(std::to_string(date.Yold))
-        .append(" (")
-        .append(Cp437ToUtf8(date.DayWord))
-        .append(") ");
+    std::string line = " " + Cp437ToUtf8(DiscordianDateLine(date).view());
+    return date.Valid ? line + " " : line;
 }
 
 std::string TimeLine(const ErisianTime& time, std::uint8_t flavor) {
     if (!time.Valid)
         return " QUARN ERROR. Please turn yourself off.";
-    return " " + TimeText(time, flavor);
+    return " " + ErisianTimeLine(time, flavor).str();
 }
 
 }  // namespace

@@ -239,8 +239,7 @@ PeekVerdict PeekConfig(ConfigRecord& record, std::string_view executablePath) {
     const std::string name = ConfigFileName(executablePath);
     std::unique_ptr<posix::File> file;
     try {
-        // Non-blocking: a FIFO in the file's place must not wait for a writer.
-        file = std::make_unique<posix::File>(name, O_RDONLY | O_NONBLOCK | O_NOCTTY, "Cannot open");
+        file = std::make_unique<posix::File>(name, O_RDONLY | O_NOCTTY, "Cannot open");
     } catch (const std::system_error& error) {
         if (error.code() == std::errc::no_such_file_or_directory ||
             error.code() == std::errc::not_a_directory) {
@@ -252,8 +251,9 @@ PeekVerdict PeekConfig(ConfigRecord& record, std::string_view executablePath) {
     if (::fstat(file->Descriptor(), &info) != 0) {
         posix::Fail("Cannot open", name, errno);
     }
+    // Not even a device: what a look at the settings reads is a file.
     if (!S_ISREG(info.st_mode)) {
-        posix::Fail("Not a regular file:", name, S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
+        posix::Fail("Cannot open", name, MakeErrorCode(FileProblem::NotRegular));
     }
     ConfigRecord read = record;
     const LoadVerdict verdict = ReadConfig(

@@ -415,8 +415,7 @@ TEST_F(QuarnProcess, AFolderInPlaceOfTheFileIsNamed) {
     const Outcome run = Run(At);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err,
-              "quarn: Not a regular file: " + config_.toStdString() + ": Is a directory\n");
+    EXPECT_EQ(run.err, "quarn: Cannot open " + config_.toStdString() + ": Not a regular file\n");
 }
 
 TEST_F(QuarnProcess, AFifoInPlaceOfTheFileDoesNotHang) {
@@ -424,8 +423,7 @@ TEST_F(QuarnProcess, AFifoInPlaceOfTheFileDoesNotHang) {
     const Outcome run = Run(At);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err,
-              "quarn: Not a regular file: " + config_.toStdString() + ": Invalid argument\n");
+    EXPECT_EQ(run.err, "quarn: Cannot open " + config_.toStdString() + ": Not a regular file\n");
 }
 
 TEST_F(QuarnProcess, AFailedWriteIsAnError) {

@@ -37,6 +37,9 @@ public:
 
 protected:
     Dialogy(MessageService& messages, QWidget* parent) : Base(parent), messages_(messages) {
+        // A dialog's frame: a title and a close button, no minimize or maximize.
+        if constexpr (std::is_base_of_v<QDialog, Base>)
+            this->setWindowFlags(DialogFrame);
         // On the application: also keys for controls added later, never those of other windows.
         qApp->installEventFilter(this);
     }

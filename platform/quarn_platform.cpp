@@ -69,6 +69,7 @@ MsgAnswer QtMessageService::Show(QWidget* parent, const MessageRequest& request)
     if (parent != nullptr)
         box.setWindowModality(Qt::WindowModal);
     box.setWindowTitle(QString::fromLatin1(ApplicationTitle));
+    box.setWindowFlags(DialogFrame);
     box.setTextFormat(Qt::PlainText);
     QString text = request.text;
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));

@@ -3,7 +3,9 @@
 // the system's zone and the executable's path, passed to the windows as one Services value.
 
 #include <QByteArray>
+#include <QFlags>
 #include <QString>
+#include <Qt>
 #include <exception>
 #include <memory>
 #include <string>
@@ -18,6 +20,11 @@ namespace quarn {
 class WakeSource;
 
 inline constexpr const char* ApplicationTitle = "Quarn";
+
+// The frame of every dialog and box: a title and a close button only. Without
+// CustomizeWindowHint the window manager may add minimize and maximize.
+inline constexpr Qt::WindowFlags DialogFrame =
+    Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
 // Names the desktop entry, the icon and the metainfo; the desktop matches windows to it.
 inline constexpr const char* AppId = QUARN_APP_ID;
 

@@ -43,8 +43,7 @@ QLabel* BoldText(const QString& text, const QColor& color, QWidget* parent, int 
 TForm_Set::TForm_Set(QWidget* owner, const Services& services)
     : Dialogy(*services.messages, owner), services_(services) {
     setWindowTitle(QStringLiteral("QUARN: Settings"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                   Qt::WindowStaysOnTopHint);
+    setWindowFlags(DialogFrame | Qt::WindowStaysOnTopHint);
     setFixedSize(216, 462);
     CentreOnScreen(this);
 

@@ -1081,6 +1081,39 @@ private slots:
         QVERIFY(!rig.app.Terminated());
     }
 
+    void dialogFrames_data() {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("settings") << "Set1";
+        QTest::newRow("converter") << "Convert1";
+        QTest::newRow("about") << "ToolButton11Action";
+    }
+
+    // Every dialog's frame offers a close button and no minimize or maximize.
+    void dialogFrames() {
+        QFETCH(QString, command);
+        ScopedTestClock clock(2024, 5, 23, 12, 34, 56);
+        Rig rig;
+        QVERIFY(rig.StartShown(1));
+        Qt::WindowFlags flags;
+        bool seen = false;
+        WhenDialog<QDialog>([&](QDialog* dialog) {
+            seen = true;
+            flags = dialog->windowFlags();
+            dialog->reject();
+        });
+        QAction* action = command == QStringLiteral("Set1")       ? rig.form->Set1
+                          : command == QStringLiteral("Convert1") ? rig.form->Convert1
+                                                                  : rig.form->AboutAction;
+        QVERIFY(action != nullptr);
+        action->trigger();
+        QVERIFY(seen);
+        QVERIFY(flags.testFlag(Qt::CustomizeWindowHint));
+        QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+        QVERIFY(flags.testFlag(Qt::WindowTitleHint));
+        QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+        QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+    }
+
     // ---- exit at any moment ----
 
     void exitWhileABoxIsOpen_data() {

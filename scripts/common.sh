@@ -28,3 +28,25 @@ build() {
     [ -f build/CMakeCache.txt ] || cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
     cmake --build build -j"$(nproc)"
 }
+
+# A second build of everything with AddressSanitizer and UndefinedBehaviorSanitizer, for the
+# whole test suite. -O1 and no benchmarks or fuzzers keep it quick; ccache helps when present.
+build_asan() {
+    local sanitize="-fsanitize=address,undefined -fno-sanitize-recover=undefined"
+    local launcher=()
+    command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    [ -f build-asan/CMakeCache.txt ] ||
+        cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Sanitize "${launcher[@]}" \
+            -DCMAKE_CXX_FLAGS_SANITIZE="-O1 -g -fno-omit-frame-pointer $sanitize" \
+            -DCMAKE_EXE_LINKER_FLAGS_SANITIZE="$sanitize" \
+            -DQUARN_BUILD_BENCH=OFF -DQUARN_BUILD_FUZZ=OFF -DQUARN_TSAN_TESTS=OFF
+    cmake --build build-asan -j"$(nproc)"
+}
+
+# Any report fails the test that made it; Qt's own leaks are named in the suppressions file.
+sanitizer_env() {
+    local supp="$PWD/tests/sanitizers"
+    export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=1:strict_string_checks=1"
+    export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
+    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+}

@@ -1,0 +1,180 @@
+// The real sound player against a PulseAudio server of the test's own (with_pulse.sh): what
+// reaches the server, a restart, the end of the player while it plays, and no server at all.
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+#include <cstdlib>
+#include <memory>
+
+#include "platform/quarn_platform.h"
+
+namespace {
+
+// A player that hangs on its server would wait for a whole wave; the long wave runs far past this.
+constexpr qint64 HangMs = 10'000;
+constexpr int ServerMs = 10'000;
+
+struct SinkInput {
+    int index = -1;
+    QString spec;
+    QString application;
+};
+
+// For a failing check: what the server plays.
+QString Describe(const QList<struct SinkInput>& inputs);
+
+// What the server plays now, as pactl tells it.
+QList<SinkInput> SinkInputs() {
+    QProcess pactl;
+    pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("sink-inputs")});
+    if (!pactl.waitForFinished(ServerMs) || pactl.exitCode() != 0)
+        return {{-2, QStringLiteral("pactl failed"), {}}};
+    QList<SinkInput> inputs;
+    const QString text = QString::fromUtf8(pactl.readAllStandardOutput());
+    static const QRegularExpression head(QStringLiteral("^Sink Input #(\\d+)$"));
+    static const QRegularExpression spec(QStringLiteral("^\\s*Sample Specification: (.*)$"));
+    static const QRegularExpression app(QStringLiteral("^\\s*application.name = \"(.*)\"$"));
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        if (const auto m = head.match(line); m.hasMatch())
+            inputs.append({m.captured(1).toInt(), {}, {}});
+        else if (const auto s = spec.match(line); s.hasMatch() && !inputs.isEmpty())
+            inputs.last().spec = s.captured(1);
+        else if (const auto a = app.match(line); a.hasMatch() && !inputs.isEmpty())
+            inputs.last().application = a.captured(1);
+    }
+    return inputs;
+}
+
+QString Describe(const QList<SinkInput>& inputs) {
+    QStringList rows;
+    for (const SinkInput& input : inputs)
+        rows << QStringLiteral("#%1 %2 %3").arg(input.index).arg(input.spec, input.application);
+    return QStringLiteral("%1 stream(s): ").arg(inputs.size()) + rows.join(QStringLiteral("; "));
+}
+
+void PutLE(QByteArray& bytes, quint32 value, int size) {
+    for (int i = 0; i < size; ++i)
+        bytes.append(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+// A RIFF wave of the given length in silence (8-bit silence is 0x80).
+QByteArray SilentWave(int channels, quint32 rate, int bits, int seconds) {
+    const quint32 frame = static_cast<quint32>(channels * bits / 8);
+    const quint32 data = frame * rate * static_cast<quint32>(seconds);
+    QByteArray wave("RIFF");
+    PutLE(wave, 36 + data, 4);
+    wave.append("WAVEfmt ");
+    PutLE(wave, 16, 4);
+    PutLE(wave, 1, 2);
+    PutLE(wave, static_cast<quint32>(channels), 2);
+    PutLE(wave, rate, 4);
+    PutLE(wave, rate * frame, 4);
+    PutLE(wave, frame, 2);
+    PutLE(wave, static_cast<quint32>(bits), 2);
+    wave.append("data");
+    PutLE(wave, data, 4);
+    wave.append(QByteArray(static_cast<qsizetype>(data), bits == 8 ? '\x80' : '\0'));
+    return wave;
+}
+
+}  // namespace
+
+class SoundTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { QTRY_COMPARE_WITH_TIMEOUT(SinkInputs().size(), 0, ServerMs); }
+
+    // The chime from the program's resources reaches the server in its own format.
+    void playReachesServerInWaveFormat() {
+        QFile file(QStringLiteral(QUARN_CHIME));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray chime = file.readAll();
+        const auto player = quarn::MakeSystemSoundPlayer();
+        player->Play(chime);
+        QTRY_COMPARE_WITH_TIMEOUT(SinkInputs().size(), 1, ServerMs);
+        const SinkInput input = SinkInputs().value(0);
+        QCOMPARE(input.spec, QStringLiteral("u8 2ch 16000Hz"));
+        QCOMPARE(input.application, QStringLiteral("Quarn"));
+        // Played to its end, the stream goes away by itself.
+        QTRY_COMPARE_WITH_TIMEOUT(SinkInputs().size(), 0, ServerMs);
+    }
+
+    void playKeepsOtherFormats() {
+        const auto player = quarn::MakeSystemSoundPlayer();
+        player->Play(SilentWave(1, 22050, 16, 30));
+        QTRY_COMPARE_WITH_TIMEOUT(SinkInputs().size(), 1, ServerMs);
+        QCOMPARE(SinkInputs().value(0).spec, QStringLiteral("s16le 1ch 22050Hz"));
+    }
+
+    // A second play in the middle of the first drops the old stream for a new one.
+    void restartDropsOldStream() {
+        const auto player = quarn::MakeSystemSoundPlayer();
+        const QByteArray wave = SilentWave(2, 16000, 8, 60);
+        player->Play(wave);
+        QTRY_COMPARE_WITH_TIMEOUT(SinkInputs().size(), 1, ServerMs);
+        const int first = SinkInputs().value(0).index;
+        QVERIFY(first >= 0);
+        player->Play(wave);
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            SinkInputs().size() == 1 && SinkInputs().value(0).index > first,
+            qPrintable(Describe(SinkInputs()) + QStringLiteral(" after #%1").arg(first)), ServerMs);
+        // And again: one stream at a time, however often it restarts.
+        const int second = SinkInputs().value(0).index;
+        for (int i = 0; i < 5; ++i)
+            player->Play(wave);
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            SinkInputs().size() == 1 && SinkInputs().value(0).index > second,
+            qPrintable(Describe(SinkInputs()) + QStringLiteral(" after #%1").arg(second)),
+            ServerMs);
+    }
+
+    // The program's exit never waits for the sound: the stream is dropped, not played out.
+    void destroyWhilePlayingReturnsAtOnce() {
+        auto player = quarn::MakeSystemSoundPlayer();
+        player->Play(SilentWave(2, 16000, 8, 60));
+        QTRY_COMPARE_WITH_TIMEOUT(SinkInputs().size(), 1, ServerMs);
+        QElapsedTimer clock;
+        clock.start();
+        player.reset();
+        QVERIFY2(clock.elapsed() < HangMs, "the player waited for its sound to end");
+        QTRY_COMPARE_WITH_TIMEOUT(SinkInputs().size(), 0, ServerMs);
+    }
+
+    // Destroyed before the server has even answered.
+    void destroyRightAfterPlay() {
+        for (int i = 0; i < 10; ++i) {
+            auto player = quarn::MakeSystemSoundPlayer();
+            player->Play(SilentWave(2, 16000, 8, 60));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(SinkInputs().size(), 0, ServerMs);
+    }
+
+    void damagedWaveIsNotPlayed() {
+        const auto player = quarn::MakeSystemSoundPlayer();
+        player->Play(QByteArray("RIFF\x10\0\0\0WAVEjunk", 16));
+        player->Play(SilentWave(2, 16000, 8, 60).left(30));
+        // A good wave afterwards still plays: the damaged ones left nothing stuck.
+        player->Play(SilentWave(2, 16000, 8, 60));
+        QTRY_COMPARE_WITH_TIMEOUT(SinkInputs().size(), 1, ServerMs);
+    }
+
+    // Last: it points the library at a server that is not there.
+    void noServerReturnsAtOnce() {
+        qputenv("PULSE_SERVER", "unix:/nonexistent/quarn-test/native");
+        QElapsedTimer clock;
+        clock.start();
+        {
+            const auto player = quarn::MakeSystemSoundPlayer();
+            player->Play(SilentWave(2, 16000, 8, 60));
+            player->Play(SilentWave(2, 16000, 8, 60));
+        }
+        QVERIFY2(clock.elapsed() < HangMs, "play or exit waited without a server");
+    }
+};
+
+QTEST_GUILESS_MAIN(SoundTest)
+#include "sound_test.moc"

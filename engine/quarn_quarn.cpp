@@ -9,19 +9,23 @@ namespace detail {
 
 EngineState Engine;
 
-void TakeMoment(std::int8_t zone, std::uint8_t flavor, bool clockChoice) {
+bool TakeMoment(std::int8_t zone, std::uint8_t flavor, bool clockChoice) {
     Engine.zone = zone;
     Engine.flavor = flavor;
     const Moment moment = clockChoice ? ReadLocalClock() : SuppliedMoment;
     Engine.localHour = moment.hour;
     Engine.localMinute = moment.minute;
     Engine.localSecond = moment.second;
-    Engine.utcHour = static_cast<std::uint16_t>(ComputeUtcHour(zone, moment.hour));
-    const Split split = SplitErisian(CountMinutes(Engine.utcHour, moment.minute), moment.second);
+    const bool timeOfDay = moment.hour < 24 && moment.minute < 60 && moment.second < 60;
+    Engine.utcHour = timeOfDay ? static_cast<std::uint16_t>(ComputeUtcHour(zone, moment.hour)) : 0;
+    const Split split =
+        timeOfDay ? SplitErisian(CountMinutes(Engine.utcHour, moment.minute), moment.second)
+                  : Split{};
     Engine.thud = split.thud;
     Engine.resultHour = static_cast<std::uint16_t>(split.hour);
     Engine.resultMinute = static_cast<std::uint16_t>(split.minute);
     Engine.resultSecond = static_cast<std::uint16_t>(split.second);
+    return timeOfDay;
 }
 
 }  // namespace detail
@@ -33,8 +37,7 @@ void ComputeErisianTime(ErisianTime& result, std::int8_t zone, std::uint8_t flav
         result = ErisianTime{};
         return;
     }
-    detail::TakeMoment(zone, flavor, clockChoice);
-    result.Valid = true;
+    result.Valid = detail::TakeMoment(zone, flavor, clockChoice);
     result.Thud = detail::Engine.thud;
     result.Hour = detail::Engine.resultHour;
     result.Minute = detail::Engine.resultMinute;
@@ -53,6 +56,10 @@ BoundedText<112> FormatErisianTime(std::int8_t zone, std::uint8_t flavor, bool c
     }
     ErisianTime time;
     ComputeErisianTime(time, zone, flavor, clockChoice);
+    if (!time.Valid) {
+        text.Append("Invalid time of day");
+        return text;
+    }
     text.Append(ErisianTimeLine(time, flavor).view()).Append(time.Thud ? " (THUD!)" : " (no thud)");
     return text;
 }

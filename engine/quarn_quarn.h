@@ -76,7 +76,8 @@ struct ErisianTime {
 };
 
 // clockChoice true reads the local clock, false takes hour, minute and second from
-// SuppliedMoment. A flavor other than 1, or a zone outside -24..24, gives an invalid record.
+// SuppliedMoment. A flavor other than 1, a zone outside -24..24, or a moment that is no time of
+// day (hour past 23, minute or second past 59) gives an invalid record.
 void ComputeErisianTime(ErisianTime& result, std::int8_t zone, std::uint8_t flavor,
                         bool clockChoice);
 
@@ -85,8 +86,8 @@ void ComputeErisianTime(ErisianTime& result, std::int8_t zone, std::uint8_t flav
 BoundedText<32> ErisianTimeLine(const ErisianTime& time, std::uint8_t flavor);
 
 // The same moment as the time line with " (THUD!)" or " (no thud)", e.g. "6:04:02 (1) (no thud)".
-// Instead of a time, a flavor other than 1 gives "Unsupported flavor (2)" and a zone outside
-// -24..24 "Invalid time zone (127)".
+// Instead of a time, a flavor other than 1 gives "Unsupported flavor (2)", a zone outside
+// -24..24 "Invalid time zone (127)" and a moment that is no time of day "Invalid time of day".
 BoundedText<112> FormatErisianTime(std::int8_t zone, std::uint8_t flavor, bool clockChoice);
 
 // "7" -> "07"; longer texts stay, cut to 6 characters.

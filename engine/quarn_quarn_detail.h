@@ -27,6 +27,8 @@ struct EngineState {
 extern EngineState Engine;
 
 // Stores zone and flavor, reads the moment, and fills the rest of Engine.
-void TakeMoment(std::int8_t zone, std::uint8_t flavor, bool clockChoice);
+// False, with hour, minute and second 0 and no THUD, when the moment read is no time of day
+// (an hour past 23, a minute or second past 59): those would count minutes past the day's end.
+bool TakeMoment(std::int8_t zone, std::uint8_t flavor, bool clockChoice);
 
 }  // namespace quarn::detail

@@ -44,6 +44,8 @@ struct Pulse {
     decltype(&::pa_stream_set_write_callback) stream_set_write_callback = nullptr;
     decltype(&::pa_stream_connect_playback) stream_connect_playback = nullptr;
     decltype(&::pa_stream_disconnect) stream_disconnect = nullptr;
+    decltype(&::pa_stream_get_state) stream_get_state = nullptr;
+    decltype(&::pa_stream_set_state_callback) stream_set_state_callback = nullptr;
     decltype(&::pa_stream_unref) stream_unref = nullptr;
     decltype(&::pa_stream_write) stream_write = nullptr;
     decltype(&::pa_stream_drain) stream_drain = nullptr;
@@ -78,6 +80,8 @@ const Pulse* LoadPulse() {
         find(pulse.stream_set_write_callback, "pa_stream_set_write_callback");
         find(pulse.stream_connect_playback, "pa_stream_connect_playback");
         find(pulse.stream_disconnect, "pa_stream_disconnect");
+        find(pulse.stream_get_state, "pa_stream_get_state");
+        find(pulse.stream_set_state_callback, "pa_stream_set_state_callback");
         find(pulse.stream_unref, "pa_stream_unref");
         find(pulse.stream_write, "pa_stream_write");
         find(pulse.stream_drain, "pa_stream_drain");
@@ -231,15 +235,37 @@ private:
         }
     }
 
-    // Disconnecting drops whatever the server still holds of it.
+    // Disconnecting drops whatever the server still holds of it. A stream the server has not
+    // yet answered for cannot be disconnected (the library refuses): it would go on playing
+    // beside the next one, so it is dropped as soon as it is there.
     void CloseStream() {
         if (stream_ == nullptr) {
             return;
         }
         Api().stream_set_write_callback(stream_, nullptr, nullptr);
-        Api().stream_disconnect(stream_);
-        Api().stream_unref(stream_);
+        if (Api().stream_get_state(stream_) == PA_STREAM_CREATING) {
+            Api().stream_set_state_callback(stream_, &PulsePlayer::DropWhenThere, nullptr);
+        } else {
+            Api().stream_disconnect(stream_);
+            Api().stream_unref(stream_);
+        }
         stream_ = nullptr;
+    }
+
+    // Holds the last reference of a dropped stream until the server has it, then lets it go.
+    static void DropWhenThere(pa_stream* stream, void*) {
+        switch (Api().stream_get_state(stream)) {
+            case PA_STREAM_READY:
+                Api().stream_disconnect(stream);  // ends in PA_STREAM_TERMINATED, below
+                break;
+            case PA_STREAM_FAILED:
+            case PA_STREAM_TERMINATED:
+                Api().stream_set_state_callback(stream, nullptr, nullptr);
+                Api().stream_unref(stream);
+                break;
+            default:
+                break;
+        }
     }
 
     static void Writable(pa_stream* stream, std::size_t room, void* self) {

@@ -231,6 +231,39 @@ TEST(BadZone, LongestTextFits) {
     EXPECT_EQ(FormatErisianTime(-128, 1, false).view(), "Invalid time zone (-128)");
 }
 
+// A supplied moment that is no time of day would count minutes past the day's end and give an
+// hour beyond 265: refused.
+struct NoTimeOfDay {
+    int hour, minute, second;
+};
+
+void PrintTo(const NoTimeOfDay& c, std::ostream* os) {
+    *os << c.hour << ":" << c.minute << ":" << c.second;
+}
+
+class BadTimeOfDay : public ::testing::TestWithParam<NoTimeOfDay> {};
+
+TEST_P(BadTimeOfDay, GivesInvalidRecordAndText) {
+    const NoTimeOfDay& c = GetParam();
+    for (const int zone : {0, 5, -12, 24}) {
+        Supply(c.hour, c.minute, c.second);
+        ErisianTime result = Stale();
+        ComputeErisianTime(result, static_cast<std::int8_t>(zone), 1, false);
+        EXPECT_FALSE(result.Valid) << "zone " << zone;
+        EXPECT_FALSE(result.Thud);
+        EXPECT_EQ(result.Hour, 0);
+        EXPECT_EQ(result.Minute, 0);
+        EXPECT_EQ(result.Second, 0);
+        EXPECT_EQ(FormatErisianTime(static_cast<std::int8_t>(zone), 1, false).view(),
+                  "Invalid time of day");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(OutsideTheDay, BadTimeOfDay,
+                         ::testing::Values(NoTimeOfDay{24, 0, 0}, NoTimeOfDay{512, 30, 0},
+                                           NoTimeOfDay{65535, 0, 0}, NoTimeOfDay{12, 60, 0},
+                                           NoTimeOfDay{5, 23, 60}, NoTimeOfDay{23, 59, 65535}));
+
 class BadFlavor : public ::testing::TestWithParam<int> {};
 
 TEST_P(BadFlavor, GivesInvalidRecordAndLeavesEngineAlone) {

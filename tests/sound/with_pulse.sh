@@ -5,7 +5,7 @@ set -euo pipefail
 dir=$(mktemp -d)
 server=
 cleanup() {
-    [ -n "$server" ] && kill "$server" 2>/dev/null && wait "$server" 2>/dev/null
+    [ -z "$server" ] || { kill "$server" 2>/dev/null; wait "$server" 2>/dev/null; } || true
     rm -rf "$dir"
 }
 trap cleanup EXIT

@@ -9,6 +9,7 @@ QUARN_PACKAGES=(
     pulseaudio pulseaudio-utils xvfb libfaketime xdotool
     libgtest-dev libgmock-dev libbenchmark-dev
     desktop-file-utils appstream
+    clang libclang-rt-14-dev
 )
 
 install_missing() {

@@ -239,7 +239,7 @@ PeekVerdict PeekConfig(ConfigRecord& record, std::string_view executablePath) {
     const std::string name = ConfigFileName(executablePath);
     std::unique_ptr<posix::File> file;
     try {
-        file = std::make_unique<posix::File>(name, O_RDONLY | O_NOCTTY, "Cannot open");
+        file = std::make_unique<posix::File>(name, O_RDONLY, "Cannot open");
     } catch (const std::system_error& error) {
         if (error.code() == std::errc::no_such_file_or_directory ||
             error.code() == std::errc::not_a_directory) {
@@ -247,12 +247,9 @@ PeekVerdict PeekConfig(ConfigRecord& record, std::string_view executablePath) {
         }
         throw;
     }
-    struct stat info {};
-    if (::fstat(file->Descriptor(), &info) != 0) {
-        posix::Fail("Cannot open", name, errno);
-    }
-    // Not even a device: what a look at the settings reads is a file.
-    if (!S_ISREG(info.st_mode)) {
+    // The file layer lets character devices pass; what a look at the settings reads is a file.
+    std::error_code ignored;
+    if (std::filesystem::is_character_file(name, ignored)) {
         posix::Fail("Cannot open", name, MakeErrorCode(FileProblem::NotRegular));
     }
     ConfigRecord read = record;

@@ -8,8 +8,10 @@
 #include "platform/quarn_app.h"
 #include "platform/quarn_cmdline.h"
 #include "platform/quarn_display.h"
+#include "platform/quarn_instance.h"
 #include "platform/quarn_platform.h"
 #include "platform/quarn_wake.h"
+#include "settings/config.h"
 #include "ui/quarn_main.h"
 
 namespace {
@@ -27,22 +29,32 @@ int RunWindow(int argc, char* argv[], bool minimized) {
         std::fprintf(stderr, "quarn: %s\n", reason.c_str());
         return 1;
     }
-    static_cast<void>(minimized);
     QApplication app(argc, argv);
     // The desktop matches the window and the tray icon to the desktop entry and its icon by the
     // app id; the short name is the executable's.
     QApplication::setApplicationName(QStringLiteral("quarn"));
     QGuiApplication::setDesktopFileName(QString::fromLatin1(quarn::AppId));
 
+    const std::string executable = quarn::ExecutablePath();
+    // One Quarn per settings file: a second start shows the running one and ends.
+    quarn::SingleInstance instance(QString::fromStdString(quarn::ConfigFileName(executable)));
+    if (!instance.First()) {
+        if (!instance.ShowFirst())
+            std::fprintf(stderr, "quarn: a Quarn with these settings runs but did not answer\n");
+        return 0;
+    }
+
     quarn::Application application;
     application.SetTitle(QString::fromLatin1(quarn::ApplicationTitle));
+    QObject::connect(&instance, &quarn::SingleInstance::ShowRequested, &application,
+                     &quarn::Application::BringBack);
 
     quarn::QtMessageService messages;
     const std::unique_ptr<quarn::SoundPlayer> sound = quarn::MakeSystemSoundPlayer();
     quarn::Services services;
     services.messages = &messages;
     services.zoneQuery = &quarn::QuerySystemZone;
-    services.executablePath = quarn::ExecutablePath();
+    services.executablePath = executable;
     services.sound = sound.get();
     const std::unique_ptr<quarn::WakeSource> wake = quarn::MakeSystemWakeSource();
     services.wake = wake.get();
@@ -51,7 +63,10 @@ int RunWindow(int argc, char* argv[], bool minimized) {
     // An exit during start-up (Abort, Cancel, the tray's Exit while a box was open) ends here.
     if (application.Terminated())
         return 0;
-    window.show();
+    if (minimized)
+        application.StartMinimized();
+    else
+        window.show();
     return QApplication::exec();
 }
 

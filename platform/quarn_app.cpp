@@ -124,3 +124,25 @@ void Application::BringToFront() {
 }
 
 }  // namespace quarn
+
+namespace quarn {
+
+void Application::StartMinimized() {
+    if (!window_)
+        return;
+    if (trayAvailable_()) {
+        // Set first, so the state change below is not taken for the user's minimize.
+        minimized_ = true;
+        window_->setWindowState(window_->windowState() | Qt::WindowMinimized);
+        return;
+    }
+    window_->showMinimized();
+}
+
+void Application::BringBack() {
+    if (minimized_)
+        Restore();
+    BringToFront();
+}
+
+}  // namespace quarn

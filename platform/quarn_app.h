@@ -54,6 +54,13 @@ public:
     void ShowTaskbarEntry();
     void BringToFront();
 
+    // A start straight into the notification area: the window stays hidden and counts as
+    // minimized. Without a notification area it is minimized to the taskbar instead.
+    void StartMinimized();
+    // Another start asked for this Quarn: back from the tray, then to the front with any open
+    // dialog on top.
+    void BringBack();
+
 signals:
     void OnMinimize();
     void OnRestore();

@@ -10,6 +10,7 @@ QUARN_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     desktop-file-utils appstream
     clang libclang-rt-14-dev
+    openbox trayer x11-utils
 )
 
 install_missing() {

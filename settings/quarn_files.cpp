@@ -1,6 +1,12 @@
 #include "settings/quarn_files.h"
 
 #include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
 
 #include "settings/posix_file.h"
 
@@ -23,8 +29,73 @@ std::string_view FileNameOf(std::string_view path) {
     return SplitPath(path).name;
 }
 
+namespace {
+
+// Only a folder that is there and refuses the user sends the files elsewhere; any other
+// failure is for the file operation to report, naming the file.
+bool FolderRefusesWrites(const std::string& folder) {
+    const std::string path = folder.empty() ? std::string(".") : folder;
+    // The effective user's rights: those every later open of a file there has.
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK | X_OK, AT_EACCESS) == 0) {
+        return false;
+    }
+    return errno == EACCES || errno == EROFS || errno == EPERM;
+}
+
+std::string HomeFolder() {
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] == '/') {
+        return home;
+    }
+    const passwd* user = ::getpwuid(::geteuid());
+    return user != nullptr && user->pw_dir != nullptr ? user->pw_dir : "";
+}
+
+// $XDG_CONFIG_HOME, or ~/.config when it is unset or not absolute (the XDG rule).
+std::string ConfigHome() {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (config != nullptr && config[0] == '/') {
+        return config;
+    }
+    return HomeFolder() + "/.config";
+}
+
+// Creates the folders of path that are missing, private to the user. A failure is left to the
+// file operation that follows, which names the file and the system's reason.
+void MakeFolders(const std::string& path) {
+    for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
+         slash = path.find('/', slash + 1)) {
+        ::mkdir(path.substr(0, slash).c_str(), 0700);
+    }
+}
+
+}  // namespace
+
+std::string UserConfigFolder() {
+    return ConfigHome() + "/quarn/";
+}
+
 std::string QuarnFolder(std::string_view executablePath) {
-    return std::string(SplitPath(executablePath).folder);
+    std::string beside(SplitPath(executablePath).folder);
+    if (!FolderRefusesWrites(beside)) {
+        return beside;
+    }
+    std::string folder = UserConfigFolder();
+    MakeFolders(folder);
+    return folder;
+}
+
+std::string ShownPath(std::string_view executablePath, std::string_view path) {
+    const PathParts parts = SplitPath(path);
+    if (parts.folder == SplitPath(executablePath).folder) {
+        return std::string(parts.name);
+    }
+    const std::string home = HomeFolder();
+    if (!home.empty() && home != "/" && path.size() > home.size() &&
+        path.substr(0, home.size()) == home && path[home.size()] == '/') {
+        return "~" + std::string(path.substr(home.size()));
+    }
+    return std::string(path);
 }
 
 std::string QuarnFile(std::string_view executablePath, std::string_view fileName) {

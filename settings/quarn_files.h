@@ -21,8 +21,16 @@ PathParts SplitPath(std::string_view path);
 std::string_view FileNameOf(std::string_view path);
 
 // The folder Quarn's files are written to, with its trailing '/' (empty for the current
-// folder): the executable's folder as it is.
+// folder): the executable's folder as it is when the user may write there (a portable copy, a
+// build tree, a per-user install), else UserConfigFolder(), made here when missing.
 std::string QuarnFolder(std::string_view executablePath);
+
+// $XDG_CONFIG_HOME/quarn/ (~/.config/quarn/ when unset), with its trailing '/'.
+std::string UserConfigFolder();
+
+// How the status bar names a file Quarn wrote: the name alone beside the executable, else the
+// full path with ~ for the home folder.
+std::string ShownPath(std::string_view executablePath, std::string_view path);
 
 // fileName (no folder) in that folder; the converter's results are named so.
 std::string QuarnFile(std::string_view executablePath, std::string_view fileName);

@@ -406,12 +406,12 @@ WHY THE DISPLAY WAITS
   Without a zone Quarn cannot tell where UTC is, and a wrong Erisian time is
   worse than none. So the display stays still until a zone has been set.
 
-FILES, all beside the program
+FILES, beside the program, or in ~/.config/quarn where it may not write
   quarn.cfg   the settings (28 bytes), written by the settings dialog and Reset
   quarn.now   the last Save of the main window
   *.sav       the converter's results: HH_MM_SS.sav or YYYY-MM-DD.sav
-  Install Quarn where you may write. When a file cannot be written, Quarn
-  shows the system's reason and goes on; nothing is written at exit.
+  When a file cannot be written, Quarn shows the system's reason and goes on;
+  nothing is written at exit.
   Quarn takes no command-line arguments and no environment variables of its own.
 
 LICENCE

@@ -503,8 +503,10 @@ void TForm_Convert::SaveResult() {
     name.append(".sav");
 
     const std::string text = Label1->text().toStdString();
-    WriteTextLines(QuarnFile(services_.executablePath, name), {text});
-    StatusPanels[1]->setText(QStringLiteral("Saved to: ") + QString::fromStdString(name));
+    const std::string path = QuarnFile(services_.executablePath, name);
+    WriteTextLines(path, {text});
+    StatusPanels[1]->setText(QStringLiteral("Saved to: ") +
+                             QString::fromStdString(ShownPath(services_.executablePath, path)));
 }
 
 // Helpers.

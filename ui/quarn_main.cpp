@@ -559,7 +559,7 @@ void TForm_Quarn::CopyOrSave(CopyChoice choice) {
     // The system's 8-bit character set is UTF-8 here.
     WriteTextLines(path, {dateText.toStdString(), timeText.toStdString()});
     StatusPanels[2]->setText(QStringLiteral("Saved to: ") +
-                             QString::fromStdString(std::string(FileNameOf(path))));
+                             QString::fromStdString(ShownPath(services_.executablePath, path)));
     Timer1->Reschedule(std::chrono::seconds(1));
 }
 

@@ -1,9 +1,11 @@
 #include "settings/quarn_files.h"
 
 #include <fcntl.h>
+#ifndef _WIN32
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstdlib>
@@ -34,21 +36,32 @@ namespace {
 // Only a folder that is there and refuses the user sends the files elsewhere; any other
 // failure is for the file operation to report, naming the file.
 bool FolderRefusesWrites(const std::string& folder) {
+#ifdef _WIN32
+    // A Windows copy keeps its files beside the executable, as a portable program does.
+    static_cast<void>(folder);
+    return false;
+#else
     const std::string path = folder.empty() ? std::string(".") : folder;
     // The effective user's rights: those every later open of a file there has.
     if (::faccessat(AT_FDCWD, path.c_str(), W_OK | X_OK, AT_EACCESS) == 0) {
         return false;
     }
     return errno == EACCES || errno == EROFS || errno == EPERM;
+#endif
 }
 
 std::string HomeFolder() {
+#ifdef _WIN32
+    const char* home = std::getenv("USERPROFILE");
+    return home != nullptr ? home : "";
+#else
     const char* home = std::getenv("HOME");
     if (home != nullptr && home[0] == '/') {
         return home;
     }
     const passwd* user = ::getpwuid(::geteuid());
     return user != nullptr && user->pw_dir != nullptr ? user->pw_dir : "";
+#endif
 }
 
 // $XDG_CONFIG_HOME, or ~/.config when it is unset or not absolute (the XDG rule).
@@ -63,10 +76,14 @@ std::string ConfigHome() {
 // Creates the folders of path that are missing, private to the user. A failure is left to the
 // file operation that follows, which names the file and the system's reason.
 void MakeFolders(const std::string& path) {
+#ifdef _WIN32
+    static_cast<void>(path);
+#else
     for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
          slash = path.find('/', slash + 1)) {
         ::mkdir(path.substr(0, slash).c_str(), 0700);
     }
+#endif
 }
 
 }  // namespace

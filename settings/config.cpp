@@ -11,10 +11,6 @@
 
 namespace quarn {
 
-std::string ConfigFileName(std::string_view executablePath) {
-    return FileBesideExecutable(executablePath, ".cfg");
-}
-
 namespace {
 
 constexpr std::uint8_t HeaderLength = ConfigHeader.size();  // 15
@@ -118,7 +114,7 @@ bool ReplaceByRename(const std::string& target, bool exists, const ConfigFileByt
 }  // namespace
 
 std::string ConfigFileName(std::string_view executablePath) {
-    return FileBesideExecutable(executablePath, ConfigExtension);
+    return FileBesideExecutable(executablePath, ".cfg");
 }
 
 RecordBytes EncodeRecord(const ConfigRecord& record) {

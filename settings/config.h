@@ -35,9 +35,6 @@ using RecordBytes = std::array<std::uint8_t, ConfigRecordSize>;
 RecordBytes EncodeRecord(const ConfigRecord& record);
 ConfigRecord DecodeRecord(const RecordBytes& bytes);
 
-// The settings file's full path, as LoadConfig opens it (quarn.cfg in QuarnFolder()).
-std::string ConfigFileName(std::string_view executablePath);
-
 // The message of RestoreConfig, shown before the defaults are written.
 inline constexpr std::string_view RestoreMessage =
     "Configuration file is missing or fnordful.\rRestoring defaults... This time.";

@@ -16,6 +16,7 @@ namespace {
 constexpr std::uint8_t HeaderLength = ConfigHeader.size();  // 15
 // The header buffer holds the length byte and at most this many characters.
 constexpr std::size_t HeaderCapacity = 20;
+constexpr std::string_view ConfigExtension = ".cfg";
 
 bool HeaderMatches(std::uint8_t length, const std::uint8_t* chars, std::size_t arrived) {
     return length == HeaderLength && arrived == HeaderLength &&
@@ -114,7 +115,7 @@ bool ReplaceByRename(const std::string& target, bool exists, const ConfigFileByt
 }  // namespace
 
 std::string ConfigFileName(std::string_view executablePath) {
-    return FileBesideExecutable(executablePath, ".cfg");
+    return FileBesideExecutable(executablePath, ConfigExtension);
 }
 
 RecordBytes EncodeRecord(const ConfigRecord& record) {

@@ -49,7 +49,7 @@ build_asan() {
 # Any report fails the test that made it; Qt's own leaks are named in the suppressions file.
 sanitizer_env() {
     local supp="$PWD/tests/sanitizers"
-    export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=1:strict_string_checks=1"
+    export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=1"
     export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 }

@@ -19,7 +19,7 @@ constexpr int ServerMs = 10'000;
 
 struct SinkInput {
     int index = -1;
-    QString spec;
+    QString format;  // pactl's sample format, as "u8 2ch 16000Hz"
     QString application;
 };
 
@@ -35,13 +35,14 @@ QList<SinkInput> SinkInputs() {
     QList<SinkInput> inputs;
     const QString text = QString::fromUtf8(pactl.readAllStandardOutput());
     static const QRegularExpression head(QStringLiteral("^Sink Input #(\\d+)$"));
-    static const QRegularExpression spec(QStringLiteral("^\\s*Sample Specification: (.*)$"));
+    static const QRegularExpression sampleFormat(
+        QStringLiteral("^\\s*Sample Specification: (.*)$"));
     static const QRegularExpression app(QStringLiteral("^\\s*application.name = \"(.*)\"$"));
     for (const QString& line : text.split(QLatin1Char('\n'))) {
         if (const auto m = head.match(line); m.hasMatch())
             inputs.append({m.captured(1).toInt(), {}, {}});
-        else if (const auto s = spec.match(line); s.hasMatch() && !inputs.isEmpty())
-            inputs.last().spec = s.captured(1);
+        else if (const auto s = sampleFormat.match(line); s.hasMatch() && !inputs.isEmpty())
+            inputs.last().format = s.captured(1);
         else if (const auto a = app.match(line); a.hasMatch() && !inputs.isEmpty())
             inputs.last().application = a.captured(1);
     }
@@ -51,7 +52,7 @@ QList<SinkInput> SinkInputs() {
 QString Describe(const QList<SinkInput>& inputs) {
     QStringList rows;
     for (const SinkInput& input : inputs)
-        rows << QStringLiteral("#%1 %2 %3").arg(input.index).arg(input.spec, input.application);
+        rows << QStringLiteral("#%1 %2 %3").arg(input.index).arg(input.format, input.application);
     return QStringLiteral("%1 stream(s): ").arg(inputs.size()) + rows.join(QStringLiteral("; "));
 }
 
@@ -97,7 +98,7 @@ private slots:
         player->Play(chime);
         QTRY_COMPARE_WITH_TIMEOUT(SinkInputs().size(), 1, ServerMs);
         const SinkInput input = SinkInputs().value(0);
-        QCOMPARE(input.spec, QStringLiteral("u8 2ch 16000Hz"));
+        QCOMPARE(input.format, QStringLiteral("u8 2ch 16000Hz"));
         QCOMPARE(input.application, QStringLiteral("Quarn"));
         // Played to its end, the stream goes away by itself.
         QTRY_COMPARE_WITH_TIMEOUT(SinkInputs().size(), 0, ServerMs);
@@ -107,7 +108,7 @@ private slots:
         const auto player = quarn::MakeSystemSoundPlayer();
         player->Play(SilentWave(1, 22050, 16, 30));
         QTRY_COMPARE_WITH_TIMEOUT(SinkInputs().size(), 1, ServerMs);
-        QCOMPARE(SinkInputs().value(0).spec, QStringLiteral("s16le 1ch 22050Hz"));
+        QCOMPARE(SinkInputs().value(0).format, QStringLiteral("s16le 1ch 22050Hz"));
     }
 
     // A second play in the middle of the first drops the old stream for a new one.

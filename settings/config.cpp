@@ -28,7 +28,7 @@ bool HeaderMatches(std::uint8_t length, const std::uint8_t* chars, std::size_t a
 
 // Writes the file in place: used where nothing can be renamed over the name (a device, a
 // directory, a folder we may not create files in), so those fail with the system's own error.
-void WriteInPlace(const std::string& name, const ConfigFileBytes& bytes) {
+void WriteInPlace(const std::string& name, std::span<const std::uint8_t> bytes) {
     posix::File file(name, O_WRONLY | O_CREAT | O_TRUNC, "Cannot create");
     file.Write(bytes.data(), bytes.size());
     file.Close();
@@ -78,7 +78,7 @@ void RemoveLeftovers(std::string_view folder, std::string_view base) {
 
 // Writes a temporary file beside target and renames it over target, so a failed save never
 // leaves a truncated file behind. Returns false when no temporary file can be made there.
-bool ReplaceByRename(const std::string& target, bool exists, const ConfigFileBytes& bytes) {
+bool ReplaceByRename(const std::string& target, bool exists, std::span<const std::uint8_t> bytes) {
     const auto [folder, base] = SplitPath(target);
 
     std::unique_ptr<posix::File> file;
@@ -264,9 +264,10 @@ PeekVerdict PeekConfig(ConfigRecord& record, std::string_view executablePath) {
 }
 
 void SaveConfig(const ConfigRecord& record, std::string_view executablePath) {
-    const std::string name = ConfigFileName(executablePath);
-    const ConfigFileBytes bytes = EncodeConfigFile(record);
+    SaveWholeFile(ConfigFileName(executablePath), EncodeConfigFile(record));
+}
 
+void SaveWholeFile(const std::string& name, std::span<const std::uint8_t> bytes) {
     // A link is followed: the file it names is replaced, the link stays.
     const std::string target = posix::LinkTarget(name);
     bool renameable = !target.empty();

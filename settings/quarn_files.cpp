@@ -64,7 +64,8 @@ std::string HomeFolder() {
 #endif
 }
 
-// $XDG_CONFIG_HOME, or ~/.config when it is unset or not absolute (the XDG rule).
+}  // namespace
+
 std::string ConfigHome() {
     const char* config = std::getenv("XDG_CONFIG_HOME");
     if (config != nullptr && config[0] == '/') {
@@ -73,8 +74,6 @@ std::string ConfigHome() {
     return HomeFolder() + "/.config";
 }
 
-// Creates the folders of path that are missing, private to the user. A failure is left to the
-// file operation that follows, which names the file and the system's reason.
 void MakeFolders(const std::string& path) {
 #ifdef _WIN32
     static_cast<void>(path);
@@ -85,8 +84,6 @@ void MakeFolders(const std::string& path) {
     }
 #endif
 }
-
-}  // namespace
 
 std::string UserConfigFolder() {
     return ConfigHome() + "/quarn/";

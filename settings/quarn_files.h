@@ -25,8 +25,15 @@ std::string_view FileNameOf(std::string_view path);
 // build tree, a per-user install), else UserConfigFolder(), made here when missing.
 std::string QuarnFolder(std::string_view executablePath);
 
+// $XDG_CONFIG_HOME, or ~/.config when it is unset or not absolute (the XDG rule); no trailing '/'.
+std::string ConfigHome();
+
 // $XDG_CONFIG_HOME/quarn/ (~/.config/quarn/ when unset), with its trailing '/'.
 std::string UserConfigFolder();
+
+// Creates the folders of path up to its last '/' that are missing, private to the user. A
+// failure is left to the file operation that follows, which names the file and the reason.
+void MakeFolders(const std::string& path);
 
 // How the status bar names a file Quarn wrote: the name alone beside the executable, else the
 // full path with ~ for the home folder.

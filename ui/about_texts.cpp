@@ -371,7 +371,8 @@ THE WINDOW
   on that day the date line names it alone.
 
 COMMANDS (toolbar from left to right, as their tooltips name them)
-  Set the Quarn ............. the settings: time zone and the two switches below.
+  Set the Quarn ............. the settings: time zone, the two switches below,
+                              and "Start with the desktop".
   Reset the Quarn ........... after asking, puts the settings back to their
                               defaults and ends Quarn; the next start asks anew.
   Save date and time to file  writes both lines to quarn.now and copies them.
@@ -410,9 +411,12 @@ FILES, beside the program, or in ~/.config/quarn where it may not write
   quarn.cfg   the settings (28 bytes), written by the settings dialog and Reset
   quarn.now   the last Save of the main window
   *.sav       the converter's results: HH_MM_SS.sav or YYYY-MM-DD.sav
+  "Start with the desktop" in the settings keeps a desktop entry,
+  ~/.config/autostart/io.github.quarn.Quarn.desktop, while it is ticked: the
+  desktop then starts Quarn in the tray when you log in.
   When a file cannot be written, Quarn shows the system's reason and goes on;
   nothing is written at exit.
-  Quarn takes no command-line arguments and no environment variables of its own.
+  Quarn reads no environment variables of its own; quarn --help lists options.
 
 LICENCE
   This program is yours the moment you look at it. You may copy it, change

@@ -24,6 +24,7 @@
 #include "engine/quarn_quarn.h"
 #include "engine/quarn_schedule.h"
 #include "engine/quarn_text.h"
+#include "settings/autostart.h"
 #include "settings/quarn_files.h"
 #include "settings/quarn_zone.h"
 #include "ui/quarn_about.h"
@@ -484,16 +485,21 @@ void TForm_Quarn::OpenSettings() {
         return;
     Form_Set = new TForm_Set(this, services_);
     bool accepted = false;
+    const std::string autostart = AutostartFile();
+    const bool autostartWas = AutostartOn(autostart);
+    bool autostartWanted = autostartWas;
     {
         SlotGuard<TForm_Set> guard(Form_Set);
         Form_Set->Zone = config_.TimeZone;
         Form_Set->CheckBox_Bug->setChecked(config_.BugCompatible != 0);
         Form_Set->CheckBox_Machine->setChecked(config_.ZoneFromMachine != 0);
+        Form_Set->CheckBox_Autostart->setChecked(autostartWas);
         accepted = RunModal(Form_Set) == QDialog::Accepted;
         if (accepted) {
             config_.TimeZone = static_cast<std::int8_t>(Form_Set->Zone & 0xFF);
             config_.BugCompatible = Form_Set->CheckBox_Bug->isChecked() ? 1 : 0;
             config_.ZoneFromMachine = Form_Set->CheckBox_Machine->isChecked() ? 1 : 0;
+            autostartWanted = Form_Set->CheckBox_Autostart->isChecked();
             Timer1->SetEnabled(true);
             // Shown with the new settings at once, not at the next change.
             Timer1->Reschedule(std::chrono::milliseconds(0));
@@ -506,6 +512,11 @@ void TForm_Quarn::OpenSettings() {
         application_.Terminate();
         return;
     }
+    // Starting with the desktop is a file of its own: its failure is told, and the other
+    // settings are still taken and saved.
+    if (autostartWanted != autostartWas)
+        Guarded(*services_.messages, this,
+                [&] { SetAutostart(autostart, autostartWanted, services_.executablePath); });
     if (config_.ZoneFromMachine != 0)
         config_.TimeZone = static_cast<std::int8_t>(MachineTimeZone(services_.zoneQuery));
     ShowZoneInStatus();

@@ -61,7 +61,7 @@ TForm_Set::TForm_Set(QWidget* owner, const Services& services)
     top->addWidget(StaticText1);
     top->addWidget(StaticText_TZ);
 
-    // Middle: the track bar with its three marks, then the two switches.
+    // Middle: the track bar with its three marks, then the switches.
     Panel3 = new QFrame(this);
     Panel3->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     Panel3->setAutoFillBackground(true);
@@ -99,12 +99,16 @@ TForm_Set::TForm_Set(QWidget* owner, const Services& services)
     CheckBox_Bug = new QCheckBox(QStringLiteral("Calendar is &Bug Compatible"), Panel3);
     CheckBox_Bug->setToolTip(
         QStringLiteral("Day names backasswards compatible with DOS Dorvane, Fnord."));
+    CheckBox_Autostart = new QCheckBox(QStringLiteral("&Start with the desktop"), Panel3);
+    CheckBox_Autostart->setToolTip(
+        QStringLiteral("Quarn starts in the notification area when you log in"));
 
     auto* middle = new QVBoxLayout(Panel3);
     middle->setContentsMargins(BorderWidth, BorderWidth, BorderWidth, BorderWidth);
     middle->addLayout(bar, 1);
     middle->addWidget(CheckBox_Machine);
     middle->addWidget(CheckBox_Bug);
+    middle->addWidget(CheckBox_Autostart);
 
     // Bottom: OK and Cancel.
     Panel2 = new QFrame(this);

@@ -1,5 +1,5 @@
 #pragma once
-// The settings dialog: zone on a vertical track bar, and two switches.
+// The settings dialog: zone on a vertical track bar, two switches, and starting with the desktop.
 
 #include <QDialog>
 #include <cstdint>
@@ -28,6 +28,8 @@ public:
 
     QCheckBox* CheckBox_Machine = nullptr;
     QCheckBox* CheckBox_Bug = nullptr;
+    // Whether the desktop starts Quarn at login; the caller sets it and acts on it after OK.
+    QCheckBox* CheckBox_Autostart = nullptr;
 
     // The other controls, top to bottom.
     QFrame* Panel1 = nullptr;         // the zone heading

@@ -28,12 +28,17 @@
 #include "settings/config.h"
 #include "settings/file_error.h"
 #include "settings/posix_file.h"
+#include "tests/support/file_fixture.h"
 
 namespace quarn {
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<std::uint8_t>;
+using test::Bytes;
+using test::NamesIn;
+using test::ReadFile;
+using test::TempFolder;
+using test::WriteFile;
 
 // The system's codes for the failures below, and its own text for a code.
 #ifdef _WIN32
@@ -92,56 +97,6 @@ ConfigRecord Defaults(std::array<std::uint8_t, 3> padding = {0, 0, 0}) {
     ConfigRecord record = StartRecord();
     record.Padding = padding;
     return record;
-}
-
-class TempFolder {
-public:
-    TempFolder() {
-#ifdef _WIN32
-        static int made = 0;
-        path_ = fs::temp_directory_path() /
-                ("quarn-settings-" + std::to_string(::GetCurrentProcessId()) + "-" +
-                 std::to_string(++made));
-        fs::remove_all(path_);
-        fs::create_directory(path_);
-#else
-        std::string pattern = (fs::temp_directory_path() / "quarn-settings-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throw std::system_error(errno, std::generic_category(), "mkdtemp");
-        }
-        path_ = pattern;
-#endif
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path& Path() const {
-        return path_;
-    }
-
-private:
-    fs::path path_;
-};
-
-void WriteFile(const fs::path& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    ASSERT_TRUE(out.good()) << path;
-}
-
-Bytes ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::vector<std::string> NamesIn(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    return names;
 }
 
 // Records every message a settings operation shows.

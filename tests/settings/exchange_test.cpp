@@ -8,18 +8,18 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "settings/config.h"
+#include "tests/support/file_fixture.h"
 
 namespace quarn {
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<std::uint8_t>;
+using test::Bytes;
+using test::ReadFile;
 
 #ifdef _WIN32
 constexpr const char* Own = "windows";
@@ -51,11 +51,6 @@ ConfigRecord Sample() {
 fs::path Exchange() {
     const char* folder = std::getenv("QUARN_EXCHANGE");
     return folder != nullptr ? fs::path(folder) : fs::path();
-}
-
-Bytes ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 TEST(Exchange, WriteOwn) {

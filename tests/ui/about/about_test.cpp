@@ -93,7 +93,7 @@ void AboutTest::pages_data() {
 
     QTest::newRow("banner") << 0 << "&Quarn" << 12;
     QTest::newRow("calendar") << 1 << "&Calendar" << 210;
-    QTest::newRow("help") << 2 << "&Help" << 65;
+    QTest::newRow("help") << 2 << "&Help" << 69;
     QTest::newRow("quarnwork") << 3 << "Quarn&work" << 126;
 }
 
@@ -133,7 +133,7 @@ void AboutTest::helpNamesTheCommands() {
         // tray menu captions without their access keys
         "Restore", "Copy Date", "Copy Quarn", "Copy Both", "Save", "Set", "Convert",
         // files
-        "quarn.cfg", "quarn.now", ".sav"};
+        "quarn.cfg", "quarn.now", ".sav", "autostart/io.github.quarn.Quarn.desktop"};
     for (const QString& name : names) {
         QVERIFY2(help.contains(name), qPrintable(name));
     }

@@ -33,6 +33,7 @@
 #include "engine/quarn_clock.h"
 #include "engine/quarn_date.h"
 #include "settings/config.h"
+#include "tests/support/mnemonics.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/test_clock.h"
 #include "ui/quarn_convert.h"
@@ -750,24 +751,9 @@ private slots:
     // Every Alt+letter in the converter reaches one control only.
     void mnemonicsAreDistinct() {
         auto dialog = Open(Record(0, false));
-        QStringList texts;
-        for (auto* button : dialog->findChildren<QAbstractButton*>())
-            texts << button->text();
-        for (auto* label : dialog->findChildren<QLabel*>()) {
-            if (label->buddy() != nullptr)
-                texts << label->text();
-        }
-        for (int i = 0; i < dialog->Page_Convert->count(); ++i)
-            texts << dialog->Page_Convert->tabText(i);
-        QHash<QChar, QString> seen;
-        for (const QString& text : texts) {
-            const qsizetype amp = text.indexOf(QLatin1Char('&'));
-            if (amp < 0 || amp + 1 >= text.size())
-                continue;
-            const QChar key = text.at(amp + 1).toLower();
-            QVERIFY2(!seen.contains(key), qPrintable(seen.value(key) + " and " + text));
-            seen.insert(key, text);
-        }
+        QCOMPARE(quarn::test::SharedMnemonic(*dialog), QString());
+        // The tabs count too.
+        QVERIFY(quarn::test::MnemonicCaptions(*dialog).contains(dialog->Page_Convert->tabText(0)));
         QCOMPARE(dialog->CheckBox_Long->text(), QStringLiteral("Lon&g date format"));
     }
 

@@ -83,6 +83,11 @@ public:
     int plays = 0;
 };
 
+QByteArray FileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 Moment FailingClock() {
     throw std::system_error(EIO, std::generic_category(), "clock");
 }
@@ -107,10 +112,15 @@ struct Rig {
         services.executablePath = exe;
         services.sound = &sound;
         services.timersRun = false;
+        // The desktop's autostart folder is the rig's own, never the user's.
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(Path(QStringLiteral("config"))));
     }
 
     QString Path(const QString& name) const { return dir.path() + QLatin1Char('/') + name; }
     QString ConfigPath() const { return Path(QStringLiteral("quarn.cfg")); }
+    QString AutostartPath() const {
+        return Path(QStringLiteral("config/autostart/io.github.quarn.Quarn.desktop"));
+    }
 
     void WriteConfig(int timeZone, bool machine = false, bool bug = false, int flavor = 1) {
         ConfigRecord record;
@@ -680,6 +690,112 @@ private slots:
         ConfigRecord saved;
         QCOMPARE(rig.ReadSaved(saved), LoadVerdict::Loaded);
         QCOMPARE(int(saved.BugCompatible), 1);
+    }
+
+    void startWithTheDesktop_data() {
+        QTest::addColumn<bool>("before");
+        QTest::addColumn<bool>("click");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<bool>("after");
+        QTest::newRow("checked, OK") << false << true << true << true;
+        QTest::newRow("checked, Cancel") << false << true << false << false;
+        QTest::newRow("unchecked, OK") << true << true << true << false;
+        QTest::newRow("unchecked, Cancel") << true << true << false << true;
+        QTest::newRow("left on, OK") << true << false << true << true;
+        QTest::newRow("left off, OK") << false << false << true << false;
+    }
+
+    // The box shows whether the autostart entry is there; OK writes or removes it, Cancel
+    // leaves it; an entry left on stays as it was; the settings file is the same 28 bytes.
+    void startWithTheDesktop() {
+        QFETCH(bool, before);
+        QFETCH(bool, click);
+        QFETCH(bool, ok);
+        QFETCH(bool, after);
+        ScopedTestClock clock(2024, 5, 23, 12, 34, 56);
+        Rig rig;
+        QVERIFY(rig.StartShown(1));
+        const QByteArray settings = FileBytes(rig.ConfigPath());
+        QCOMPARE(settings.size(), 28);
+        const QByteArray own("[Desktop Entry]\nType=Application\nName=Mine\nExec=true\n");
+        if (before) {
+            QVERIFY(QDir().mkpath(rig.Path(QStringLiteral("config/autostart"))));
+            QFile file(rig.AutostartPath());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(own);
+        }
+        bool shown = !before;
+        WhenDialog<TForm_Set>([&](TForm_Set* dialog) {
+            shown = dialog->CheckBox_Autostart->isChecked();
+            if (click)
+                dialog->CheckBox_Autostart->click();
+            (ok ? dialog->BitBtn1 : dialog->BitBtn2)->click();
+        });
+        rig.form->ToolButton1Click();
+        QCOMPARE(shown, before);
+        QCOMPARE(QFile::exists(rig.AutostartPath()), after);
+        if (after && !before) {
+            const QByteArray exe = QFile::encodeName(QString::fromStdString(rig.exe));
+            QCOMPARE(FileBytes(rig.AutostartPath()),
+                     "[Desktop Entry]\n"
+                     "Type=Application\n"
+                     "Name=Quarn\n"
+                     "Comment=Today's Discordian date and the Erisian time in the notification "
+                     "area\n"
+                     "Exec=" +
+                         exe +
+                         " --minimized\n"
+                         "TryExec=" +
+                         exe +
+                         "\n"
+                         "Icon=io.github.quarn.Quarn\n"
+                         "Terminal=false\n"
+                         "X-GNOME-Autostart-enabled=true\n");
+        } else if (after) {
+            QCOMPARE(FileBytes(rig.AutostartPath()), own);
+        }
+        QCOMPARE(FileBytes(rig.ConfigPath()), settings);
+        QVERIFY(rig.messages.shown.empty());
+    }
+
+    // An autostart entry that cannot be written is told, naming it; the zone chosen in the
+    // same visit is still taken and saved, and the box shows the truth the next time.
+    void startWithTheDesktopFails() {
+        ScopedTestClock clock(2024, 5, 23, 12, 34, 56);
+        Rig rig;
+        QVERIFY(rig.StartShown(1));
+        QVERIFY(QDir().mkpath(rig.Path(QStringLiteral("config"))));
+        {
+            QFile blocker(rig.Path(QStringLiteral("config/autostart")));
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+            blocker.write("keep");
+        }
+        rig.messages.Queue(MsgAnswer::Ok);
+        WhenDialog<TForm_Set>([](TForm_Set* dialog) {
+            dialog->TrackBar_TZ->setValue(-3);
+            dialog->CheckBox_Autostart->click();
+            dialog->BitBtn1->click();
+        });
+        rig.form->ToolButton1Click();
+        QCOMPARE(rig.messages.shown.size(), std::size_t{1});
+        QCOMPARE(rig.messages.shown[0].request.kind, MsgKind::Error);
+        QCOMPARE(rig.messages.shown[0].request.text,
+                 QStringLiteral("Not a directory\r") + rig.AutostartPath());
+        QCOMPARE(rig.messages.shown[0].parent, rig.form.get());
+        QCOMPARE(rig.Panel(0), QStringLiteral("UTC + 3"));
+        ConfigRecord saved;
+        QCOMPARE(rig.ReadSaved(saved), LoadVerdict::Loaded);
+        QCOMPARE(int(saved.TimeZone), 3);
+        QCOMPARE(FileBytes(rig.Path(QStringLiteral("config/autostart"))), QByteArray("keep"));
+
+        bool shown = true;
+        WhenDialog<TForm_Set>([&](TForm_Set* dialog) {
+            shown = dialog->CheckBox_Autostart->isChecked();
+            dialog->BitBtn2->click();
+        });
+        rig.form->ToolButton1Click();
+        QVERIFY(!shown);
+        QVERIFY(rig.messages.AllAnswered());
     }
 
     void resetAll_data() {

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
@@ -15,6 +16,7 @@
 #include <deque>
 #include <functional>
 
+#include "tests/support/mnemonics.h"
 #include "tests/support/scripted_messages.h"
 #include "ui/quarn_set.h"
 
@@ -136,6 +138,13 @@ private slots:
         QCOMPARE(dialog.CheckBox_Bug->text(), QStringLiteral("Calendar is &Bug Compatible"));
         QCOMPARE(dialog.CheckBox_Bug->toolTip(),
                  QStringLiteral("Day names backasswards compatible with DOS Dorvane, Fnord."));
+        QCOMPARE(dialog.CheckBox_Autostart->text(), QStringLiteral("&Start with the desktop"));
+        QCOMPARE(dialog.CheckBox_Autostart->toolTip(),
+                 QStringLiteral("Quarn starts in the notification area when you log in"));
+        QCOMPARE(dialog.CheckBox_Autostart->parentWidget(), dialog.Panel3);
+        // Below the two switches of the zone and the calendar.
+        QCOMPARE(dialog.Panel3->layout()->indexOf(dialog.CheckBox_Autostart),
+                 dialog.Panel3->layout()->indexOf(dialog.CheckBox_Bug) + 1);
         QCOMPARE(dialog.BitBtn1->text(), QStringLiteral("OK"));
         QVERIFY(dialog.BitBtn1->isDefault());
         QCOMPARE(dialog.BitBtn1->toolTip(), QStringLiteral("Hallelujah!"));
@@ -143,7 +152,20 @@ private slots:
         QCOMPARE(dialog.BitBtn2->toolTip(), QStringLiteral("Oh! Fnord."));
         QVERIFY(!dialog.CheckBox_Machine->isChecked());
         QVERIFY(!dialog.CheckBox_Bug->isChecked());
+        QVERIFY(!dialog.CheckBox_Autostart->isChecked());
         QCOMPARE(dialog.focusWidget(), dialog.TrackBar_TZ);
+    }
+
+    // Every Alt+letter in the settings reaches one control only.
+    void mnemonicsAreDistinct() {
+        TForm_Set dialog(nullptr, services);
+        const QStringList captions = quarn::test::MnemonicCaptions(dialog);
+        QVERIFY(captions.contains(QStringLiteral("&Time Zone:")));
+        QVERIFY(captions.contains(QStringLiteral("&Start with the desktop")));
+        QCOMPARE(quarn::test::SharedMnemonic(dialog), QString());
+        // A caption that took S again would be caught.
+        dialog.BitBtn2->setText(QStringLiteral("&Stop"));
+        QVERIFY(!quarn::test::SharedMnemonic(dialog).isEmpty());
     }
 
     // Centred on the screen, wherever its owner stands.

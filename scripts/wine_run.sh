@@ -5,7 +5,7 @@ set -euo pipefail
 : "${WINEPREFIX:?names the Wine prefix of this build}"
 export WINEPREFIX WINEDEBUG=-all
 # No Mono or Gecko: without them Wine asks nothing and needs no display when it makes the prefix.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEDLLOVERRIDES="mscoree,mshtml=${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"
 unset DISPLAY WAYLAND_DISPLAY
 
 wine=$(command -v wine64 || command -v wine || true)

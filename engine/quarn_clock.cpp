@@ -12,7 +12,8 @@ namespace quarn {
 
 namespace {
 ClockSource installedClock = nullptr;
-}
+UtcOffsetSource installedOffset = nullptr;
+}  // namespace
 
 #ifdef _WIN32
 
@@ -30,6 +31,21 @@ Moment SystemClock() {
     m.second = std::min<std::uint16_t>(local.wSecond, 59);
     m.millisecond = local.wMilliseconds;
     return m;
+}
+
+std::optional<std::int32_t> SystemUtcOffset() {
+    TIME_ZONE_INFORMATION zone{};
+    const DWORD status = ::GetTimeZoneInformation(&zone);
+    if (status == TIME_ZONE_ID_INVALID) {
+        return std::nullopt;
+    }
+    LONG bias = zone.Bias;
+    if (status == TIME_ZONE_ID_DAYLIGHT) {
+        bias += zone.DaylightBias;
+    } else if (status == TIME_ZONE_ID_STANDARD) {
+        bias += zone.StandardBias;
+    }
+    return -static_cast<std::int32_t>(bias) * 60;
 }
 
 #else
@@ -56,6 +72,16 @@ Moment SystemClock() {
     return m;
 }
 
+std::optional<std::int32_t> SystemUtcOffset() {
+    const time_t now = time(nullptr);
+    tzset();
+    tm local{};
+    if (localtime_r(&now, &local) == nullptr) {
+        return std::nullopt;
+    }
+    return static_cast<std::int32_t>(local.tm_gmtoff);
+}
+
 #endif
 
 Moment ReadLocalClock() {
@@ -65,6 +91,16 @@ Moment ReadLocalClock() {
 ClockSource InstallClock(ClockSource clock) {
     const ClockSource previous = installedClock;
     installedClock = clock;
+    return previous;
+}
+
+std::optional<std::int32_t> ReadUtcOffset() {
+    return installedOffset != nullptr ? installedOffset() : SystemUtcOffset();
+}
+
+UtcOffsetSource InstallUtcOffset(UtcOffsetSource source) {
+    const UtcOffsetSource previous = installedOffset;
+    installedOffset = source;
     return previous;
 }
 

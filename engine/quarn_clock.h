@@ -2,6 +2,7 @@
 // The one way the program reads the local clock. Tests and tools install a clock of their own.
 
 #include <cstdint>
+#include <optional>
 
 namespace quarn {
 
@@ -29,5 +30,17 @@ Moment ReadLocalClock();
 
 // Installs a clock and returns the one it replaces; nullptr puts the system clock back.
 ClockSource InstallClock(ClockSource clock);
+
+// Seconds local time is ahead of UTC now, daylight-saving time included; none when the system
+// cannot tell. The same source as the local time, so the two never disagree.
+using UtcOffsetSource = std::optional<std::int32_t> (*)();
+
+std::optional<std::int32_t> SystemUtcOffset();
+
+// Reads the installed offset (the system's unless one was installed).
+std::optional<std::int32_t> ReadUtcOffset();
+
+// Installs an offset source and returns the one it replaces; nullptr puts the system's back.
+UtcOffsetSource InstallUtcOffset(UtcOffsetSource source);
 
 }  // namespace quarn

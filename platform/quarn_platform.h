@@ -81,7 +81,8 @@ public:
 
 std::unique_ptr<SoundPlayer> MakeSystemSoundPlayer();
 
-// The system's zone: standard-time offset and whether daylight time is in force now.
+// The system's zone now: the offset in force, as the local clock applies it, and whether
+// daylight time is in force.
 ZoneAnswer QuerySystemZone();
 
 // Moves a window to the middle of its owner's screen (or the primary screen), rather than over

@@ -4,7 +4,9 @@
 #include <QFileInfo>
 #include <QTimeZone>
 #include <algorithm>
+#include <optional>
 
+#include "engine/quarn_clock.h"
 #include "platform/quarn_platform.h"
 
 namespace quarn {
@@ -82,28 +84,17 @@ ZoneAnswer QuerySystemZoneAt(std::int64_t epochSeconds) {
     const bool changes = next.atUtc.isValid() && next.atUtc <= yearAhead;
 
     ZoneAnswer answer;
-    int standard = zone.standardTimeOffset(moment);
+    answer.biasMinutes = -zone.offsetFromUtc(moment) / 60;
     const int daylightNow = zone.daylightTimeOffset(moment);
     // Daylight time puts the clocks forward, and the standard time is the other one. The zone
     // database also knows a daylight time that puts them back (Europe/Dublin, whose legal
     // standard time is its summer time); then the winter time counts as standard.
-    int backward = 0;
-    if (daylightNow < 0) {
-        backward = daylightNow;
-    } else if (changes && next.daylightTimeOffset < 0) {
-        backward = next.daylightTimeOffset;
-    } else if (previous.atUtc.isValid() && previous.atUtc >= yearAgo &&
-               previous.daylightTimeOffset < 0) {
-        backward = previous.daylightTimeOffset;
-    }
-    if (backward < 0) {
-        standard += backward;
-        answer.baseBiasMinutes = -standard / 60;
+    const bool backward =
+        daylightNow < 0 || (changes && next.daylightTimeOffset < 0) ||
+        (previous.atUtc.isValid() && previous.atUtc >= yearAgo && previous.daylightTimeOffset < 0);
+    if (backward) {
         answer.status = daylightNow < 0 ? ZoneStatus::Standard : ZoneStatus::Daylight;
-        return answer;
-    }
-    answer.baseBiasMinutes = -standard / 60;
-    if (zone.isDaylightTime(moment)) {
+    } else if (zone.isDaylightTime(moment)) {
         answer.status = ZoneStatus::Daylight;
     } else {
         // A change of clocks within the coming year makes this standard time; a zone
@@ -114,7 +105,18 @@ ZoneAnswer QuerySystemZoneAt(std::int64_t epochSeconds) {
 }
 
 ZoneAnswer QuerySystemZone() {
-    return QuerySystemZoneAt(QDateTime::currentSecsSinceEpoch());
+    ZoneAnswer answer = QuerySystemZoneAt(QDateTime::currentSecsSinceEpoch());
+    if (answer.status == ZoneStatus::Failed) {
+        return answer;
+    }
+    // The offset the clock applies, so the zone turns the local time shown back into UTC
+    // whatever the zone database said when it was first read.
+    if (const std::optional<std::int32_t> offset = ReadUtcOffset()) {
+        answer.biasMinutes = -*offset / 60;
+    } else {
+        answer = {0, ZoneStatus::Failed};
+    }
+    return answer;
 }
 
 }  // namespace quarn

@@ -14,7 +14,7 @@ std::int32_t ZoneFromAnswer(const ZoneAnswer& answer) {
         case ZoneStatus::Standard:
         case ZoneStatus::Daylight:
             // Division truncates toward zero: half-hour zones keep their whole hours.
-            return -(answer.baseBiasMinutes / 60);
+            return -(answer.biasMinutes / 60);
         case ZoneStatus::Failed:
             break;
     }

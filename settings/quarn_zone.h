@@ -19,9 +19,10 @@ constexpr bool IsValidZone(int zone) {
 
 enum class ZoneStatus { Failed = -1, Neither = 0, Standard = 1, Daylight = 2 };
 
-// What the system says of its zone: base bias in minutes (UTC minus local standard time).
+// What the system says of its zone: the bias in force in minutes (UTC minus local time,
+// daylight-saving time included), and which time is in force.
 struct ZoneAnswer {
-    std::int32_t baseBiasMinutes = 0;
+    std::int32_t biasMinutes = 0;
     ZoneStatus status = ZoneStatus::Failed;
 };
 
@@ -30,7 +31,7 @@ using ZoneQuery = std::function<ZoneAnswer()>;
 // Set when the system's answer is unusable; only the settings dialog's machine check clears it.
 extern bool MachineLies;
 
-// The pure rule: whole hours ahead of UTC, or ZoneUnset for a failed query.
+// The pure rule: whole hours local time is now ahead of UTC, or ZoneUnset for a failed query.
 std::int32_t ZoneFromAnswer(const ZoneAnswer& answer);
 
 // Asks query, applies ZoneFromAnswer and sets MachineLies on failure.

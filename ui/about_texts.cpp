@@ -389,13 +389,17 @@ THE TRAY ICON
   holds Restore, Copy Date, Copy Quarn, Copy Both, Save, Set, Convert and Exit.
   Minimizing the window leaves only the tray icon (where the desktop has a tray).
 
-CHOOSING THE TIME ZONE BY HAND
+CHOOSING THE TIME ZONE
   Erisian time is counted from UTC, so Quarn has to know how far your clock
-  is ahead of UTC, in whole hours. Drag the slider of the settings to that
-  number: Berlin is +1 in winter. While daylight saving time is in effect your
-  clock is one hour further ahead, so Berlin is +2 in summer; move the slider
-  again when the clocks change. Or tick "Time zone from Machine" and Quarn asks
-  the system at every start and after every visit to the settings.
+  is ahead of UTC, in whole hours. Tick "Time zone from Machine" and Quarn
+  takes it from the system: the whole hours your clock is ahead of UTC right
+  now, daylight saving time included (Berlin +1 in winter and +2 in summer,
+  India +5). When the clocks change, or the system is given another zone,
+  Quarn follows within a second and the status bar shows the new zone; the
+  settings file keeps what you saved.
+  Or set the zone by hand: drag the slider of the settings to that number.
+  It then stays as you set it, so move the slider again when the clocks
+  change.
 
 BUG COMPATIBILITY
   "Calendar is Bug Compatible" names every day by the following weekday, so

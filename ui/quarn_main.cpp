@@ -402,6 +402,8 @@ void TForm_Quarn::FormActivate() {
     }
     if (config_.ZoneFromMachine != 0) {
         config_.TimeZone = static_cast<std::int8_t>(MachineTimeZone(services_.zoneQuery));
+        // The zone in use, not the one saved.
+        ShowZoneInStatus();
         if (MachineLies)
             OpenSettings();
     }
@@ -410,7 +412,21 @@ void TForm_Quarn::FormActivate() {
 }
 
 void TForm_Quarn::Timer1Timer() {
+    FollowMachineZone();
     UpdateDisplay();
+}
+
+void TForm_Quarn::FollowMachineZone() {
+    if (config_.ZoneFromMachine == 0 || !services_.zoneQuery)
+        return;
+    // A daylight-saving switch or a new system zone wakes the timer. Only the zone in use
+    // changes: the file keeps what the settings saved, and an answer the system cannot give
+    // leaves the zone as it was.
+    const std::int32_t zone = ZoneFromAnswer(services_.zoneQuery());
+    if (zone == ZoneUnset || zone == config_.TimeZone)
+        return;
+    config_.TimeZone = static_cast<std::int8_t>(zone);
+    ShowZoneInStatus();
 }
 
 void TForm_Quarn::UpdateDisplay() {

@@ -142,6 +142,8 @@ private:
     void OpenSettings();
     void ResetAll();
     void ShowZoneInStatus();
+    // With the zone from the machine, takes the offset now in force and shows it.
+    void FollowMachineZone();
     // What a copy command puts on the clipboard; Save also writes it to quarn.now.
     enum class CopyChoice { Date, Time, DateAndTime, SaveDateAndTime };
     void CopyOrSave(CopyChoice choice);

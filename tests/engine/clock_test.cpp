@@ -85,6 +85,32 @@ TEST(SystemClock, LocalTimeOfTheZoneInForce) {
     ExpectNowInZone(OffsetInForce());
 }
 
+// The offset the clock gives turns its own local time back into UTC.
+TEST(SystemUtcOffset, TurnsTheLocalTimeBackIntoUtc) {
+    const std::optional<std::int32_t> offset = SystemUtcOffset();
+    ASSERT_TRUE(offset.has_value());
+    ExpectNowInZone(*offset);
+}
+
+std::optional<std::int32_t> Kolkata() {
+    return 5 * 3600 + 30 * 60;
+}
+std::optional<std::int32_t> Unknown() {
+    return std::nullopt;
+}
+
+TEST(ReadUtcOffset, InstalledSourceThenTheSystemsAgain) {
+    const UtcOffsetSource before = InstallUtcOffset(&Kolkata);
+    EXPECT_EQ(ReadUtcOffset(), std::optional<std::int32_t>(19800));
+    EXPECT_EQ(InstallUtcOffset(&Unknown), &Kolkata);
+    EXPECT_EQ(ReadUtcOffset(), std::nullopt);
+    EXPECT_EQ(InstallUtcOffset(nullptr), &Unknown);
+    const std::optional<std::int32_t> offset = ReadUtcOffset();
+    ASSERT_TRUE(offset.has_value());
+    ExpectNowInZone(*offset);
+    InstallUtcOffset(before);
+}
+
 #ifndef _WIN32
 // Restores TZ as it was when the case ends.
 class ScopedTz {
@@ -107,6 +133,28 @@ public:
 private:
     std::optional<std::string> old_;
 };
+
+struct RuleCase {
+    const char* tz;
+    std::int32_t offset;
+};
+
+class SystemUtcOffsetUnder : public ::testing::TestWithParam<RuleCase> {};
+
+// Daylight-saving time included: a rule whose summer lasts all year is always one hour ahead
+// of its standard time.
+TEST_P(SystemUtcOffsetUnder, OffsetInForce) {
+    const ScopedTz zone(GetParam().tz);
+    EXPECT_EQ(SystemUtcOffset(), std::optional<std::int32_t>(GetParam().offset));
+    ExpectNowInZone(GetParam().offset);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, SystemUtcOffsetUnder,
+                         ::testing::Values(RuleCase{"UTC0", 0}, RuleCase{"<+0530>-5:30", 19800},
+                                           RuleCase{"<-0330>3:30", -12600},
+                                           RuleCase{"EST5EDT,0/0,J365/25", -4 * 3600},
+                                           RuleCase{"CET-1CEST,0/0,J365/25", 2 * 3600},
+                                           RuleCase{"JST-9", 9 * 3600}));
 
 TEST(SystemClock, FollowsAChangeOfZoneWhileRunning) {
     {

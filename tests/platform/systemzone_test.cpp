@@ -8,9 +8,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 
+#include "engine/quarn_clock.h"
+#include "platform/quarn_platform.h"
 #include "platform/quarn_systemzone.h"
 #include "settings/quarn_zone.h"
 
@@ -21,8 +25,8 @@ namespace {
 constexpr std::int64_t July = 1721044800;
 constexpr std::int64_t January = 1705320000;
 
-// Runs the query in a child process with TZ set to tz.
-ZoneAnswer AnswerUnder(const char* tz, std::int64_t at) {
+// Runs query in a child process with TZ set to tz.
+ZoneAnswer AnswerUnder(const char* tz, const std::function<ZoneAnswer()>& query) {
     int pipeFds[2];
     if (::pipe(pipeFds) != 0) {
         ADD_FAILURE() << "pipe";
@@ -33,9 +37,8 @@ ZoneAnswer AnswerUnder(const char* tz, std::int64_t at) {
         ::close(pipeFds[0]);
         ::setenv("TZ", tz, 1);
         ::tzset();
-        const ZoneAnswer answer = QuerySystemZoneAt(at);
-        const std::int32_t out[2] = {answer.baseBiasMinutes,
-                                     static_cast<std::int32_t>(answer.status)};
+        const ZoneAnswer answer = query();
+        const std::int32_t out[2] = {answer.biasMinutes, static_cast<std::int32_t>(answer.status)};
         const bool sent = ::write(pipeFds[1], out, sizeof out) == sizeof out;
         ::_exit(sent ? 0 : 1);
     }
@@ -48,6 +51,10 @@ ZoneAnswer AnswerUnder(const char* tz, std::int64_t at) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << tz;
     EXPECT_EQ(got, static_cast<ssize_t>(sizeof in)) << tz;
     return {in[0], static_cast<ZoneStatus>(in[1])};
+}
+
+ZoneAnswer AnswerUnder(const char* tz, std::int64_t at) {
+    return AnswerUnder(tz, [at] { return QuerySystemZoneAt(at); });
 }
 
 struct SystemCase {
@@ -70,7 +77,7 @@ TEST_P(SystemZone, AnswerAndZone) {
     const ZoneAnswer answer = AnswerUnder(c.tz, c.at);
     EXPECT_EQ(answer.status, c.status);
     if (c.status != ZoneStatus::Failed) {
-        EXPECT_EQ(answer.baseBiasMinutes, c.bias);
+        EXPECT_EQ(answer.biasMinutes, c.bias);
     }
     EXPECT_EQ(ZoneFromAnswer(answer), c.zone);
 }
@@ -78,20 +85,23 @@ TEST_P(SystemZone, AnswerAndZone) {
 INSTANTIATE_TEST_SUITE_P(
     Zone, SystemZone,
     ::testing::Values(
-        SystemCase{"BerlinJuly", "Europe/Berlin", July, ZoneStatus::Daylight, -60, 1},
+        SystemCase{"BerlinJuly", "Europe/Berlin", July, ZoneStatus::Daylight, -120, 2},
         SystemCase{"BerlinJanuary", "Europe/Berlin", January, ZoneStatus::Standard, -60, 1},
         SystemCase{"Kolkata", "Asia/Kolkata", July, ZoneStatus::Neither, -330, 5},
-        SystemCase{"StJohns", "America/St_Johns", July, ZoneStatus::Daylight, 210, -3},
+        SystemCase{"StJohnsJuly", "America/St_Johns", July, ZoneStatus::Daylight, 150, -2},
+        SystemCase{"StJohnsJanuary", "America/St_Johns", January, ZoneStatus::Standard, 210, -3},
         SystemCase{"Utc", "UTC", July, ZoneStatus::Neither, 0, 0},
         SystemCase{"Kiritimati", "Pacific/Kiritimati", July, ZoneStatus::Neither, -840, 14},
-        SystemCase{"SydneyJanuary", "Australia/Sydney", January, ZoneStatus::Daylight, -600, 10},
+        SystemCase{"SydneyJanuary", "Australia/Sydney", January, ZoneStatus::Daylight, -660, 11},
+        SystemCase{"SydneyJuly", "Australia/Sydney", July, ZoneStatus::Standard, -600, 10},
         // The database gives Dublin a daylight time that puts the clocks back in winter;
-        // its standard time is still GMT, as it is for London.
+        // its winter time is still GMT, as it is for London.
         SystemCase{"DublinJanuary", "Europe/Dublin", January, ZoneStatus::Standard, 0, 0},
-        SystemCase{"DublinJuly", "Europe/Dublin", July, ZoneStatus::Daylight, 0, 0},
-        SystemCase{"LondonJuly", "Europe/London", July, ZoneStatus::Daylight, 0, 0},
-        SystemCase{"ColonPrefix", ":Europe/Paris", July, ZoneStatus::Daylight, -60, 1},
+        SystemCase{"DublinJuly", "Europe/Dublin", July, ZoneStatus::Daylight, -60, 1},
+        SystemCase{"LondonJuly", "Europe/London", July, ZoneStatus::Daylight, -60, 1},
+        SystemCase{"ColonPrefix", ":Europe/Paris", July, ZoneStatus::Daylight, -120, 2},
         SystemCase{"PosixRule", "EST5EDT", January, ZoneStatus::Standard, 300, -5},
+        SystemCase{"PosixRuleJuly", "EST5EDT", July, ZoneStatus::Daylight, 240, -4},
         SystemCase{"DatabasePath", "/usr/share/zoneinfo/Asia/Tokyo", July, ZoneStatus::Neither,
                    -540, 9},
         // Names of the database that Qt's own list leaves out.
@@ -114,12 +124,65 @@ TEST(SystemZoneFile, LinkIntoTheDatabase) {
         for (const std::string& tz : {":" + link, link}) {
             const ZoneAnswer answer = AnswerUnder(tz.c_str(), July);
             EXPECT_EQ(answer.status, ZoneStatus::Neither) << tz << " to " << target;
-            EXPECT_EQ(answer.baseBiasMinutes, bias) << tz << " to " << target;
+            EXPECT_EQ(answer.biasMinutes, bias) << tz << " to " << target;
         }
         ::unlink(link.c_str());
     }
     ::rmdir(folder);
 }
+
+// The query for now takes the offset the clock applies; the zone's name only tells whether
+// the system knows its zone.
+struct NowCase {
+    const char* name;
+    const char* tz;
+    UtcOffsetSource offset;  // nullptr: the system's own
+    ZoneStatus status;       // Failed, or any other
+    std::int32_t bias;
+    std::int32_t zone;
+};
+
+void PrintTo(const NowCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SystemZoneNow : public ::testing::TestWithParam<NowCase> {};
+
+TEST_P(SystemZoneNow, OffsetInForceFromTheClock) {
+    const NowCase& c = GetParam();
+    const UtcOffsetSource offset = c.offset;
+    const ZoneAnswer answer = AnswerUnder(c.tz, [offset] {
+        InstallUtcOffset(offset);
+        return QuerySystemZone();
+    });
+    EXPECT_EQ(answer.status == ZoneStatus::Failed, c.status == ZoneStatus::Failed);
+    if (c.status != ZoneStatus::Failed) {
+        EXPECT_EQ(answer.biasMinutes, c.bias);
+    }
+    EXPECT_EQ(ZoneFromAnswer(answer), c.zone);
+}
+
+std::optional<std::int32_t> TwoHoursAhead() {
+    return 2 * 3600;
+}
+std::optional<std::int32_t> NineHoursAhead() {
+    return 9 * 3600;
+}
+std::optional<std::int32_t> Unknown() {
+    return std::nullopt;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Zone, SystemZoneNow,
+    ::testing::Values(
+        // Kolkata keeps +5:30 all year, so the system's own offset is known here.
+        NowCase{"SystemsOwnOffset", "Asia/Kolkata", nullptr, ZoneStatus::Neither, -330, 5},
+        NowCase{"BerlinInSummer", "Europe/Berlin", &TwoHoursAhead, ZoneStatus::Daylight, -120, 2},
+        NowCase{"ZoneChangedToTokyo", "Europe/Berlin", &NineHoursAhead, ZoneStatus::Neither, -540,
+                9},
+        NowCase{"ClockCannotTell", "Europe/Berlin", &Unknown, ZoneStatus::Failed, 0, 127},
+        NowCase{"UnknownZone", "Nowhere", &TwoHoursAhead, ZoneStatus::Failed, 0, 127}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace quarn

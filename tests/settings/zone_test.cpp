@@ -36,11 +36,12 @@ TEST_P(ZoneRule, WholeHoursAheadOfUtc) {
 
 INSTANTIATE_TEST_SUITE_P(
     Zone, ZoneRule,
-    ::testing::Values(RuleCase{ZoneStatus::Daylight, -60, 1},  // base bias only, not 2
+    ::testing::Values(RuleCase{ZoneStatus::Daylight, -120, 2},  // the bias in force
                       RuleCase{ZoneStatus::Standard, -60, 1},
                       RuleCase{ZoneStatus::Standard, 300, -5},
-                      RuleCase{ZoneStatus::Standard, -330, 5},   // truncated toward zero
-                      RuleCase{ZoneStatus::Daylight, 210, -3},   // truncated toward zero
+                      RuleCase{ZoneStatus::Standard, -330, 5},  // truncated toward zero
+                      RuleCase{ZoneStatus::Standard, 210, -3},  // truncated toward zero
+                      RuleCase{ZoneStatus::Daylight, 150, -2},
                       RuleCase{ZoneStatus::Standard, -780, 13},  // not held to -12..12
                       RuleCase{ZoneStatus::Neither, -330, 5},    // no daylight rules: valid
                       RuleCase{ZoneStatus::Neither, 0, 0}, RuleCase{ZoneStatus::Neither, -840, 14},

@@ -1,7 +1,9 @@
 #pragma once
-// A local clock the test sets and advances; install it with ScopedTestClock.
+// A local clock the test sets and advances, with the UTC offset in force that goes with it;
+// install both with ScopedTestClock.
 
 #include <cstdint>
+#include <optional>
 
 #include "engine/quarn_clock.h"
 
@@ -97,25 +99,45 @@ public:
     static int Reads() { return reads_; }
     static void ResetReads() { reads_ = 0; }
 
+    // Seconds local time is ahead of UTC; none: the system cannot tell.
+    static void SetUtcOffset(std::optional<std::int32_t> seconds) { offset_ = seconds; }
+    static std::optional<std::int32_t> UtcOffset() { return offset_; }
+
+    // A daylight-saving switch or a new zone: the local time and its offset change together.
+    static void Switch(const Moment& local, std::int32_t offsetSeconds) {
+        current_ = local;
+        offset_ = offsetSeconds;
+    }
+
 private:
     static inline Moment current_ = MakeMoment(2024, 1, 1, 0, 0, 0);
     static inline int reads_ = 0;
+    static inline std::optional<std::int32_t> offset_ = 0;
 };
 
 // Installs TestClock for the scope and puts the previous clock back after it.
 class ScopedTestClock {
 public:
-    ScopedTestClock() : previous_(InstallClock(&TestClock::Read)) { TestClock::ResetReads(); }
+    ScopedTestClock()
+        : previous_(InstallClock(&TestClock::Read)),
+          previousOffset_(InstallUtcOffset(&TestClock::UtcOffset)) {
+        TestClock::ResetReads();
+        TestClock::SetUtcOffset(0);
+    }
     ScopedTestClock(int year, int month, int day, int hour, int minute, int second)
         : ScopedTestClock() {
         TestClock::Set(year, month, day, hour, minute, second);
     }
-    ~ScopedTestClock() { InstallClock(previous_); }
+    ~ScopedTestClock() {
+        InstallUtcOffset(previousOffset_);
+        InstallClock(previous_);
+    }
     ScopedTestClock(const ScopedTestClock&) = delete;
     ScopedTestClock& operator=(const ScopedTestClock&) = delete;
 
 private:
     ClockSource previous_;
+    UtcOffsetSource previousOffset_;
 };
 
 }  // namespace quarn::test

@@ -93,7 +93,7 @@ void AboutTest::pages_data() {
 
     QTest::newRow("banner") << 0 << "&Quarn" << 12;
     QTest::newRow("calendar") << 1 << "&Calendar" << 210;
-    QTest::newRow("help") << 2 << "&Help" << 69;
+    QTest::newRow("help") << 2 << "&Help" << 73;
     QTest::newRow("quarnwork") << 3 << "Quarn&work" << 126;
 }
 

@@ -22,6 +22,7 @@
 #include <cerrno>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -58,6 +59,28 @@ const QString LiesText = QStringLiteral(
 const QString ResetText = QStringLiteral("Quarn will be reset and terminated.\rIs this OK fnord?");
 
 constexpr int NoFile = -1000;
+constexpr int NoOffset = -100000;
+
+// TZ for the scope: a zone the system knows, for its own zone query.
+class ScopedTz {
+public:
+    explicit ScopedTz(const char* value)
+        : had_(qEnvironmentVariableIsSet("TZ")), old_(qgetenv("TZ")) {
+        qputenv("TZ", value);
+    }
+    ~ScopedTz() {
+        if (had_)
+            qputenv("TZ", old_);
+        else
+            qunsetenv("TZ");
+    }
+    ScopedTz(const ScopedTz&) = delete;
+    ScopedTz& operator=(const ScopedTz&) = delete;
+
+private:
+    bool had_;
+    QByteArray old_;
+};
 
 // Runs act on the first modal dialog of type D once its modal loop runs.
 template <class D>
@@ -611,8 +634,8 @@ private slots:
         QVERIFY(rig.messages.AllAnswered());
     }
 
-    // With the machine's zone differing from the saved one, the display follows the machine
-    // at once while the status bar and the file keep the saved zone.
+    // With the machine's zone differing from the saved one, the display and the status bar
+    // follow the machine at once while the file keeps the saved zone.
     void machineZoneAtFirstActivation() {
         ScopedTestClock clock(2024, 5, 23, 12, 34, 56);
         Rig reference;
@@ -623,11 +646,110 @@ private slots:
         Rig rig;
         rig.zone = {-120, ZoneStatus::Daylight};
         QVERIFY(rig.StartShown(3, true));
+        const QByteArray bytes = ReadFile(rig.ConfigPath());
         QCOMPARE(rig.form->Label_Quarn->text(), reference.form->Label_Quarn->text());
-        QCOMPARE(rig.Panel(0), QStringLiteral("UTC + 3"));
+        QCOMPARE(rig.Panel(0), QStringLiteral("UTC + 2"));
         ConfigRecord saved;
         QCOMPARE(rig.ReadSaved(saved), LoadVerdict::Loaded);
         QCOMPARE(int(saved.TimeZone), 3);
+        QVERIFY(rig.messages.shown.empty());
+        rig.Tick();
+        QCOMPARE(ReadFile(rig.ConfigPath()), bytes);
+    }
+
+    void followsTheOffsetInForce_data() {
+        QTest::addColumn<bool>("machine");
+        QTest::addColumn<int>("fileZone");
+        QTest::addColumn<Moment>("before");
+        QTest::addColumn<int>("minutesBefore");  // local time ahead of UTC
+        QTest::addColumn<Moment>("after");
+        QTest::addColumn<int>("minutesAfter");
+        QTest::addColumn<QString>("timeBefore");
+        QTest::addColumn<QString>("panelBefore");
+        QTest::addColumn<QString>("timeAfter");
+        QTest::addColumn<QString>("panelAfter");
+        using test::MakeMoment;
+
+        // Berlin, summer time begins at 01:00 UTC: 01:59:59 is followed by 03:00:00.
+        QTest::newRow("summer time begins")
+            << true << 7 << MakeMoment(2024, 3, 31, 1, 59, 59) << 60
+            << MakeMoment(2024, 3, 31, 3, 0, 0) << 120 << " 213:01:04 (1)"
+            << "UTC + 1"
+            << " 213:02:00 (1)"
+            << "UTC + 2";
+        // And ends at 01:00 UTC: 02:59:59 is followed by 02:00:00 once more.
+        QTest::newRow("summer time ends")
+            << true << 7 << MakeMoment(2024, 10, 27, 2, 59, 59) << 120
+            << MakeMoment(2024, 10, 27, 2, 0, 0) << 60 << " 213:01:04 (1)"
+            << "UTC + 2"
+            << " 213:02:00 (1)"
+            << "UTC + 1";
+        // The system's zone set from Berlin to Tokyo, 12 s later: 11:00:12 UTC.
+        QTest::newRow("Berlin to Tokyo")
+            << true << 7 << MakeMoment(2024, 1, 15, 12, 0, 0) << 60
+            << MakeMoment(2024, 1, 15, 20, 0, 12) << 540 << " 45:02:00 (1)"
+            << "UTC + 1"
+            << " 45:02:01 (1)"
+            << "UTC + 9";
+        // Whole hours of the offset, toward zero: +5:30 is 5, -3:30 is -3.
+        QTest::newRow("Berlin to Kolkata")
+            << true << 7 << MakeMoment(2024, 1, 15, 12, 0, 0) << 60
+            << MakeMoment(2024, 1, 15, 16, 30, 0) << 330 << " 45:02:00 (1)"
+            << "UTC + 1"
+            << " 51:02:00 (1)"
+            << "UTC + 5";
+        QTest::newRow("Berlin to St. John's")
+            << true << 7 << MakeMoment(2024, 1, 15, 12, 0, 0) << 60
+            << MakeMoment(2024, 1, 15, 7, 30, 0) << -210 << " 45:02:00 (1)"
+            << "UTC + 1"
+            << " 39:02:00 (1)"
+            << "UTC - 3";
+        // A system that cannot tell leaves the zone as it was.
+        QTest::newRow("offset unknown")
+            << true << 7 << MakeMoment(2024, 1, 15, 12, 0, 0) << 60
+            << MakeMoment(2024, 1, 15, 12, 0, 12) << NoOffset << " 45:02:00 (1)"
+            << "UTC + 1"
+            << " 45:02:01 (1)"
+            << "UTC + 1";
+        // The zone set by hand stays: 03:00:00 is taken as 02:00:00 UTC.
+        QTest::newRow("box unchecked")
+            << false << 1 << MakeMoment(2024, 3, 31, 1, 59, 59) << 60
+            << MakeMoment(2024, 3, 31, 3, 0, 0) << 120 << " 213:01:04 (1)"
+            << "UTC + 1"
+            << " 225:02:00 (1)"
+            << "UTC + 1";
+    }
+
+    // With the zone from the machine, the zone is the offset in force, followed at the next
+    // tick: the Erisian time goes on from UTC and the status bar shows the new zone; the
+    // settings file is not touched. The system's own query answers, on the test's clock.
+    void followsTheOffsetInForce() {
+        QFETCH(bool, machine);
+        QFETCH(int, fileZone);
+        QFETCH(Moment, before);
+        QFETCH(int, minutesBefore);
+        QFETCH(Moment, after);
+        QFETCH(int, minutesAfter);
+        const ScopedTz tz("Europe/Berlin");
+        ScopedTestClock clock;
+        TestClock::Switch(before, minutesBefore * 60);
+        Rig rig;
+        rig.services.zoneQuery = &QuerySystemZone;
+        QVERIFY(rig.StartShown(fileZone, machine));
+        const QByteArray bytes = ReadFile(rig.ConfigPath());
+        QCOMPARE(bytes.size(), 28);
+        QTEST(rig.form->Label_Quarn->text(), "timeBefore");
+        QTEST(rig.Panel(0), "panelBefore");
+
+        TestClock::Set(after);
+        TestClock::SetUtcOffset(minutesAfter == NoOffset ? std::nullopt
+                                                         : std::optional(minutesAfter * 60));
+        rig.Tick();
+        QTEST(rig.form->Label_Quarn->text(), "timeAfter");
+        QTEST(rig.Panel(0), "panelAfter");
+        QCOMPARE(ReadFile(rig.ConfigPath()), bytes);
+        QCOMPARE(int(rig.form->Settings().ZoneFromMachine), machine ? 1 : 0);
+        QVERIFY(!MachineLies);
         QVERIFY(rig.messages.shown.empty());
     }
 

@@ -18,6 +18,7 @@
 
 #include "tests/support/mnemonics.h"
 #include "tests/support/scripted_messages.h"
+#include "tests/support/test_clock.h"
 #include "ui/quarn_set.h"
 
 using namespace quarn;
@@ -267,6 +268,44 @@ private slots:
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(dialog.Zone, zoneOut);
         QCOMPARE(dialog.CheckBox_Machine->isChecked(), machineChecked);
+    }
+
+    // The machine's zone is the offset in force, as the system's own query gives it on the
+    // test's clock: Berlin is +2 in summer, and half-hour zones keep their whole hours.
+    void machineZoneIsTheOffsetInForce_data() {
+        QTest::addColumn<int>("minutes");  // local time ahead of UTC
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("zoneOut");
+
+        QTest::newRow("Berlin in summer") << 120 << "UTC + 2" << 2;
+        QTest::newRow("Berlin in winter") << 60 << "UTC + 1" << 1;
+        QTest::newRow("Kolkata") << 330 << "UTC + 5" << 5;
+        QTest::newRow("St. John's in winter") << -210 << "UTC - 3" << -3;
+        QTest::newRow("New York in summer") << -240 << "UTC - 4" << -4;
+    }
+
+    void machineZoneIsTheOffsetInForce() {
+        QFETCH(int, minutes);
+        QFETCH(int, zoneOut);
+        const QByteArray oldTz = qgetenv("TZ");
+        const bool hadTz = qEnvironmentVariableIsSet("TZ");
+        qputenv("TZ", "Europe/Berlin");
+        test::ScopedTestClock clock;
+        test::TestClock::SetUtcOffset(minutes * 60);
+        services.zoneQuery = &QuerySystemZone;
+
+        TForm_Set dialog(nullptr, services);
+        HandOver(dialog, 7, false, true);
+        dialog.show();
+        if (hadTz)
+            qputenv("TZ", oldTz);
+        else
+            qunsetenv("TZ");
+        QTEST(dialog.StaticText_TZ->text(), "text");
+        QCOMPARE(dialog.TrackBar_TZ->value(), -zoneOut);
+        QVERIFY(messages.shown.empty());
+        dialog.BitBtn1->click();
+        QCOMPARE(dialog.Zone, zoneOut);
     }
 
     // The user's moves of the track bar: up is east.

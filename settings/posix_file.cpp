@@ -29,14 +29,6 @@ const std::error_category& SystemErrors() {
     return std::generic_category();
 }
 
-void Fail(std::string_view what, const std::string& path, int error) {
-    Fail(what, path, std::error_code(error, SystemErrors()));
-}
-
-void Fail(std::string_view what, const std::string& path, std::error_code code) {
-    throw FileError(code, what, path);
-}
-
 bool ProcessRunning(long pid) {
     if (pid <= 0) {
         return false;
@@ -83,40 +75,30 @@ File::~File() {
     }
 }
 
-std::size_t File::Read(std::uint8_t* buffer, std::size_t n) {
-    std::size_t total = 0;
-    while (total < n) {
-        const ssize_t got = ::read(fd_, buffer + total, n - total);
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
+std::size_t File::ReadSome(std::uint8_t* buffer, std::size_t n) {
+    for (;;) {
+        const ssize_t got = ::read(fd_, buffer, n);
+        if (got >= 0) {
+            return static_cast<std::size_t>(got);
+        }
+        if (errno != EINTR) {
             Fail("Cannot read", path_, errno);
         }
-        if (got == 0) {
-            break;
-        }
-        total += static_cast<std::size_t>(got);
     }
-    return total;
 }
 
-void File::Write(const void* data, std::size_t n) {
-    const auto* bytes = static_cast<const std::uint8_t*>(data);
-    std::size_t total = 0;
-    while (total < n) {
-        const ssize_t put = ::write(fd_, bytes + total, n - total);
-        if (put < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            Fail("Cannot write", path_, errno);
+std::size_t File::WriteSome(const std::uint8_t* data, std::size_t n) {
+    for (;;) {
+        const ssize_t put = ::write(fd_, data, n);
+        if (put > 0) {
+            return static_cast<std::size_t>(put);
         }
         if (put == 0) {
             Fail("Cannot write", path_, ENOSPC);
         }
-        // A short count is followed by another write, which reports the system's reason.
-        total += static_cast<std::size_t>(put);
+        if (errno != EINTR) {
+            Fail("Cannot write", path_, errno);
+        }
     }
 }
 

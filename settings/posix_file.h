@@ -2,7 +2,7 @@
 // The system's file calls, every step checked: a failure raises FileError with the system's
 // code (errno; GetLastError() on Windows) and the path. Only regular files and character
 // devices are opened; nothing here ever blocks. The POSIX form is in posix_file.cpp, the
-// Windows form in windows_file.cpp; the build picks one.
+// Windows form in windows_file.cpp (the build picks one); what both share is in file_layer.cpp.
 
 #include <cstddef>
 #include <cstdint>
@@ -53,6 +53,11 @@ public:
     const std::string& Path() const { return path_; }
 
 private:
+    // One call of the system: reads at most n bytes and returns how many arrived (0 at the end);
+    // writes at most n bytes and returns how many were stored, never 0. A failure raises.
+    std::size_t ReadSome(std::uint8_t* buffer, std::size_t n);
+    std::size_t WriteSome(const std::uint8_t* data, std::size_t n);
+
     std::string path_;
 #ifdef _WIN32
     void* handle_;

@@ -80,14 +80,6 @@ const std::error_category& SystemErrors() {
     return category;
 }
 
-void Fail(std::string_view what, const std::string& path, int error) {
-    Fail(what, path, std::error_code(error, SystemErrors()));
-}
-
-void Fail(std::string_view what, const std::string& path, std::error_code code) {
-    throw FileError(code, what, path);
-}
-
 bool ProcessRunning(long pid) {
     if (pid <= 0) {
         return false;
@@ -141,36 +133,25 @@ File::~File() {
     }
 }
 
-std::size_t File::Read(std::uint8_t* buffer, std::size_t n) {
-    std::size_t total = 0;
-    while (total < n) {
-        const DWORD ask = static_cast<DWORD>(std::min<std::size_t>(n - total, 1u << 30));
-        DWORD got = 0;
-        if (!::ReadFile(handle_, buffer + total, ask, &got, nullptr)) {
-            Fail("Cannot read", path_, LastError());
-        }
-        if (got == 0) {
-            break;
-        }
-        total += got;
+std::size_t File::ReadSome(std::uint8_t* buffer, std::size_t n) {
+    DWORD got = 0;
+    if (!::ReadFile(handle_, buffer, static_cast<DWORD>(std::min<std::size_t>(n, 1u << 30)), &got,
+                    nullptr)) {
+        Fail("Cannot read", path_, LastError());
     }
-    return total;
+    return got;
 }
 
-void File::Write(const void* data, std::size_t n) {
-    const auto* bytes = static_cast<const std::uint8_t*>(data);
-    std::size_t total = 0;
-    while (total < n) {
-        const DWORD ask = static_cast<DWORD>(std::min<std::size_t>(n - total, 1u << 30));
-        DWORD put = 0;
-        if (!::WriteFile(handle_, bytes + total, ask, &put, nullptr)) {
-            Fail("Cannot write", path_, LastError());
-        }
-        if (put == 0) {
-            Fail("Cannot write", path_, ERROR_DISK_FULL);
-        }
-        total += put;
+std::size_t File::WriteSome(const std::uint8_t* data, std::size_t n) {
+    DWORD put = 0;
+    if (!::WriteFile(handle_, data, static_cast<DWORD>(std::min<std::size_t>(n, 1u << 30)), &put,
+                     nullptr)) {
+        Fail("Cannot write", path_, LastError());
     }
+    if (put == 0) {
+        Fail("Cannot write", path_, ERROR_DISK_FULL);
+    }
+    return put;
 }
 
 void File::Sync() {

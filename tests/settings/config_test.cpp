@@ -184,15 +184,13 @@ void PrintTo(const DamageCase& c, std::ostream* os) {
 }
 
 ConfigRecord Unusual() {
-    ConfigRecord record;
-    record.Magic = 23555;
-    record.TimeZone = -12;
-    record.BugCompatible = 2;
-    record.ZoneFromMachine = 0;
-    record.Reserved = 9;
-    record.Flavor = 2;
-    record.Padding = {1, 2, 3};
-    return record;
+    return {.Magic = 23555,
+            .TimeZone = -12,
+            .BugCompatible = 2,
+            .ZoneFromMachine = 0,
+            .Reserved = 9,
+            .Flavor = 2,
+            .Padding = {1, 2, 3}};
 }
 
 Bytes UnusualFile() {

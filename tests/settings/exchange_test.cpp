@@ -37,15 +37,13 @@ const Bytes SampleFile = {0x0F, 0x51, 0x75, 0x61, 0x72, 0x6E, 0x3A, 0x35, 0x2E, 
                           0xFB, 0x01, 0x01, 0x00, 0x01, 0xAA, 0xBB, 0xCC};
 
 ConfigRecord Sample() {
-    ConfigRecord record;
-    record.Magic = 23555;
-    record.TimeZone = -5;
-    record.BugCompatible = 1;
-    record.ZoneFromMachine = 1;
-    record.Reserved = 0;
-    record.Flavor = 1;
-    record.Padding = {0xAA, 0xBB, 0xCC};
-    return record;
+    return {.Magic = 23555,
+            .TimeZone = -5,
+            .BugCompatible = 1,
+            .ZoneFromMachine = 1,
+            .Reserved = 0,
+            .Flavor = 1,
+            .Padding = {0xAA, 0xBB, 0xCC}};
 }
 
 fs::path Exchange() {

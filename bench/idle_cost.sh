@@ -9,14 +9,26 @@
 # scheduler's own statistics (/proc/PID/task/*/schedstat: nanoseconds on the CPU and times
 # scheduled in), context switches from /proc/PID/task/*/status, and resident memory.
 #
-# Usage: bench/idle_cost.sh [build-folder] [seconds-per-round] [rounds] [starts-per-round]
-# Defaults: build 60 3 5. Prints one line per program and round, then the totals and the goals.
+# Quarn's display changes five times a minute, but once a minute in THUD (05:23 to 07:18 in
+# Quarn's reckoning of UTC, the local hour less its zone). Each round sets Quarn's zone from
+# the local time so that the whole round lies outside THUD (case "outside", the goals' case),
+# or inside it (case "thud", the best case), and prints what each sample saw.
+#
+# Usage: bench/idle_cost.sh [build-folder] [seconds-per-round] [rounds] [starts-per-round] [case]
+# Defaults: build 60 3 5 outside. Prints one line per program and round, then the totals and
+# the goals.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$(realpath "${1:-$here/build}")
 seconds=${2:-60}
 rounds=${3:-3}
 starts=${4:-5}
+case=${5:-outside}
+case "$case" in
+outside) aim=12 ;;  # Quarn's UTC hour: hours from THUD either way
+thud) aim=6 ;;      # 06:00-06:59 lie inside THUD, with 19 minutes to spare after
+*) echo "case: outside or thud, not $case" >&2; exit 2 ;;
+esac
 
 # Xvfb, xclock, a private bus, and Xlib's headers for the start-up probe.
 (source "$here/scripts/common.sh" && install_missing xvfb x11-apps dbus libx11-dev)
@@ -34,9 +46,23 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Quarn keeps its settings beside the executable: a copy of its own, zone +1, ticking at once.
+# Quarn keeps its settings beside the executable: a copy of its own, ticking at once; the
+# zone is set each round.
 cp "$build/quarn" "$work/quarn"
-printf '\x0fQuarn:5.23-d-42\x03\x5c\x00\x00\x01\x00\x00\x00\x01\x00\x00\x00' >"$work/quarn.cfg"
+write_settings() {  # zone in -12..12
+    local byte
+    byte=$(printf '%02x' $(($1 & 255)))
+    printf '\x0fQuarn:5.23-d-42\x03\x5c\x00\x00\x'"$byte"'\x00\x00\x00\x01\x00\x00\x00' \
+        >"$work/quarn.cfg"
+}
+
+# Quarn's minute of the Erisian day for a zone at the local time now: minutes since 05:23 in
+# its reckoning of UTC; THUD is 0..115.
+erisian_minute() {
+    local hour minute
+    read -r hour minute < <(date +'%-H %-M')
+    echo $(((((hour - $1) % 24 + 24) % 24 * 60 + minute - 323 + 1440) % 1440))
+}
 mkdir -p "$work/config" "$work/runtime"
 chmod 700 "$work/runtime"
 
@@ -98,6 +124,10 @@ for round in $(seq "$rounds"); do
         XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime"
     unset WAYLAND_DISPLAY
 
+    # The zone that puts Quarn's UTC hour at the aim now; a round lasts minutes, not hours.
+    zone=$((($(date +%-H) - aim + 36) % 24 - 12))
+    write_settings "$zone"
+
     # The order rotates: each program starts first, second and third in turn.
     order=()
     for i in 0 1 2; do order+=("${names[$(((i + round - 1) % 3))]}"); done
@@ -114,8 +144,11 @@ for round in $(seq "$rounds"); do
 
     sleep 3  # the last start settles; start-up is not idle
     for name in "${names[@]}"; do threads "${pid[$name]}" >"$work/before.$name"; done
+    first=$(erisian_minute "$zone")
     sleep "$seconds"
+    last=$(erisian_minute "$zone")
     for name in "${names[@]}"; do threads "${pid[$name]}" >"$work/after.$name"; done
+    echo "case $round $zone $first $last" >>"$results"
     for name in "${names[@]}"; do
         read -r cpu runs switches < <(difference "$work/before.$name" "$work/after.$name")
         rss=$(awk '/^VmRSS/ { print $2 }' "/proc/${pid[$name]}/status")
@@ -127,12 +160,19 @@ for round in $(seq "$rounds"); do
     unset pid
 done
 
-echo "bench/idle_cost.sh $build $seconds $rounds $starts  ($(date -u +%FT%TZ), $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg))"
+echo "bench/idle_cost.sh $build $seconds $rounds $starts $case  ($(date -u +%FT%TZ), $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg))"
 awk -v seconds="$seconds" '
     function median(list, n,    i, j, t, a) {
         split(list, a, " ")
         for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
         return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
+    }
+    function clock(n) { n = (n + 323) % 1440; return sprintf("%02d:%02d", n / 60, n % 60) }
+    function where(n) { return n <= 115 ? "THUD" : "outside THUD" }
+    $1 == "case" {
+        printf "round %d Quarn zone %+d: its UTC %s to %s, %s%s\n", $2, $3, clock($4), clock($5),
+            where($4), where($4) == where($5) ? "" : " then " where($5) " (MIXED)"
+        seen[where($4)]++; seen[where($5)]++
     }
     $1 == "startup" { up[$3] = up[$3] " " $4; ups[$3]++; upr[$2, $3] = upr[$2, $3] " " $4; upn[$2, $3]++ }
     $1 == "idle" {
@@ -153,6 +193,7 @@ awk -v seconds="$seconds" '
             printf "%-7s %12.2f %12.3f %12.3f %10d %12.1f\n", m, cpu[m] / 1e6 * 60 / t, runs[m] / t,
                 sw[m] / t, median(rss[m], n[m]), median(up[m], ups[m]) / 1000
         }
+        printf "\nQuarn idle sampled %s\n", ("THUD" in seen) && ("outside THUD" in seen) ? "partly in THUD, partly outside (mixed)" : ("THUD" in seen) ? "in THUD: the display changes once a minute (the best case)" : "outside THUD: the display changes five times a minute"
         t = n["quarn"] * seconds
         w = runs["quarn"] / t; c = cpu["quarn"] / cpu["xclock"]
         d = (median(rss["quarn"], n["quarn"]) - median(rss["bare"], n["bare"])) / 1024

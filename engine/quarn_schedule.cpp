@@ -9,15 +9,6 @@ namespace {
 constexpr std::int64_t MsPerMinute = 60'000;
 constexpr std::int64_t MsPerDay = 86'400'000;
 
-std::int64_t DaysFromCivil(std::int64_t year, unsigned month, unsigned day) {
-    year -= month <= 2 ? 1 : 0;
-    const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
-    const auto yoe = static_cast<unsigned>(year - era * 400);
-    const unsigned doy = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
-}
-
 std::int64_t StartOfMinute(const Moment& m) {
     return LocalMilliseconds(m) - m.second * 1000 - m.millisecond;
 }

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/quarn_schedule.h"
+
 #if defined(__linux__)
 #include <sys/inotify.h>
 #include <sys/timerfd.h>
@@ -21,15 +23,6 @@ namespace quarn {
 using std::chrono::milliseconds;
 
 namespace {
-
-std::int64_t DaysFromCivil(std::int64_t year, unsigned month, unsigned day) {
-    year -= month <= 2 ? 1 : 0;
-    const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
-    const auto yoe = static_cast<unsigned>(year - era * 400);
-    const unsigned doy = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
-}
 
 // Further than any delay asked for: the real-time timer is there only to be cancelled.
 constexpr std::time_t FarFuture = 7258118400;  // 2200-01-01

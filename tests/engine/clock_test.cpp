@@ -14,19 +14,10 @@
 #endif
 
 #include "engine/quarn_clock.h"
+#include "engine/quarn_schedule.h"
 
 namespace quarn {
 namespace {
-
-// Days since 1970-01-01 of a proleptic Gregorian date (the civil-from-days rule, reversed).
-std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const auto yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
-}
 
 std::int64_t UtcNow() {
     return std::chrono::duration_cast<std::chrono::seconds>(

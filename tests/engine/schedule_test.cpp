@@ -15,6 +15,29 @@ namespace {
 
 using test::MakeMoment;
 
+struct CivilCase {
+    int year;
+    unsigned month;
+    unsigned day;
+    std::int64_t days;  // GNU date: $(( $(TZ=UTC date -d YYYY-MM-DD +%s) / 86400 ))
+};
+
+class DaysFromCivilTable : public testing::TestWithParam<CivilCase> {};
+
+TEST_P(DaysFromCivilTable, CountsDaysFromTheEpoch) {
+    const CivilCase& c = GetParam();
+    EXPECT_EQ(DaysFromCivil(c.year, c.month, c.day), c.days);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calendar, DaysFromCivilTable,
+    testing::Values(CivilCase{1970, 1, 1, 0}, CivilCase{1969, 12, 31, -1},
+                    CivilCase{1900, 2, 28, -25509}, CivilCase{1900, 3, 1, -25508},  // 1900 not leap
+                    CivilCase{2000, 2, 29, 11016}, CivilCase{2000, 3, 1, 11017},    // 2000 leap
+                    CivilCase{2024, 2, 29, 19782}, CivilCase{2100, 3, 1, 47541},
+                    CivilCase{1600, 1, 1, -135140}, CivilCase{1583, 10, 15, -141062},
+                    CivilCase{1, 1, 1, -719162}, CivilCase{9999, 12, 31, 2932896}));
+
 TEST(Schedule, LocalMillisecondsCountFromTheEpoch) {
     EXPECT_EQ(LocalMilliseconds(MakeMoment(1970, 1, 1, 0, 0, 0)), 0);
     EXPECT_EQ(LocalMilliseconds(MakeMoment(2024, 2, 29, 0, 0, 0)), 1'709'164'800'000);

@@ -6,16 +6,11 @@
 #include <chrono>
 #include <cstdint>
 
+#include "engine/quarn_schedule.h"
 #include "platform/quarn_wake.h"
 #include "tests/support/test_clock.h"
 
 namespace quarn::test {
-
-// Milliseconds since 1970-01-01, counted on the local clock.
-inline std::int64_t LocalMilliseconds(const Moment& m) {
-    return ((DaysFromCivil(m.year, m.month, m.day) * 24 + m.hour) * 60 + m.minute) * 60'000 +
-           m.second * 1000 + m.millisecond;
-}
 
 class FakeWake final : public WakeSource {
 public:

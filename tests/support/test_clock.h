@@ -6,21 +6,13 @@
 #include <optional>
 
 #include "engine/quarn_clock.h"
+#include "engine/quarn_schedule.h"
 
 namespace quarn::test {
 
-// Proleptic Gregorian calendar helpers, days counted from 1 January 1970.
+// Proleptic Gregorian calendar helpers, days counted from 1 January 1970 (DaysFromCivil).
 constexpr bool IsLeapYear(std::int64_t year) {
     return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
-constexpr std::int64_t DaysFromCivil(std::int64_t year, unsigned month, unsigned day) {
-    year -= month <= 2 ? 1 : 0;
-    const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
-    const auto yoe = static_cast<unsigned>(year - era * 400);
-    const unsigned doy = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
 }
 
 struct CivilDate {

@@ -32,7 +32,9 @@ struct Pulse {
     decltype(&::pa_mainloop_new) mainloop_new = nullptr;
     decltype(&::pa_mainloop_free) mainloop_free = nullptr;
     decltype(&::pa_mainloop_wakeup) mainloop_wakeup = nullptr;
-    decltype(&::pa_mainloop_iterate) mainloop_iterate = nullptr;
+    decltype(&::pa_mainloop_prepare) mainloop_prepare = nullptr;
+    decltype(&::pa_mainloop_poll) mainloop_poll = nullptr;
+    decltype(&::pa_mainloop_dispatch) mainloop_dispatch = nullptr;
     decltype(&::pa_mainloop_get_api) mainloop_get_api = nullptr;
     decltype(&::pa_context_new) context_new = nullptr;
     decltype(&::pa_context_set_state_callback) context_set_state_callback = nullptr;
@@ -68,7 +70,9 @@ const Pulse* LoadPulse() {
         find(pulse.mainloop_new, "pa_mainloop_new");
         find(pulse.mainloop_free, "pa_mainloop_free");
         find(pulse.mainloop_wakeup, "pa_mainloop_wakeup");
-        find(pulse.mainloop_iterate, "pa_mainloop_iterate");
+        find(pulse.mainloop_prepare, "pa_mainloop_prepare");
+        find(pulse.mainloop_poll, "pa_mainloop_poll");
+        find(pulse.mainloop_dispatch, "pa_mainloop_dispatch");
         find(pulse.mainloop_get_api, "pa_mainloop_get_api");
         find(pulse.context_new, "pa_context_new");
         find(pulse.context_set_state_callback, "pa_context_set_state_callback");
@@ -125,7 +129,7 @@ public:
         if (!worker_.joinable()) {
             worker_ = std::thread([this] { Run(); });
         } else if (loop_ != nullptr) {
-            Api().mainloop_wakeup(loop_);  // safe from any thread; a wakeup before the poll is kept
+            Api().mainloop_wakeup(loop_);  // safe from any thread
         }
     }
 
@@ -153,8 +157,19 @@ private:
             if (request) {
                 Start(*request);
             }
-            if (Api().mainloop_iterate(loop_, 1, nullptr) < 0) {
+            // Preparing the poll throws away the wakeups sent so far, so a stop or a request
+            // that came since the look above would be slept through: wake the poll once more.
+            if (Api().mainloop_prepare(loop_, -1) < 0) {
                 break;  // the loop itself failed; further requests are dropped
+            }
+            {
+                const std::lock_guard lock(mutex_);
+                if (stop_ || next_) {
+                    Api().mainloop_wakeup(loop_);
+                }
+            }
+            if (Api().mainloop_poll(loop_) < 0 || Api().mainloop_dispatch(loop_) < 0) {
+                break;
             }
         }
         CloseStream();

@@ -1,13 +1,21 @@
 // The real sound player against a PulseAudio server of the test's own (with_pulse.sh): what
-// reaches the server, a restart, the end of the player while it plays, and no server at all.
+// reaches the server, a restart, the end of the player while it plays or while the server
+// stalls, and no server at all.
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <future>
 #include <memory>
+#include <thread>
+
+#include <signal.h>
+#include <sys/types.h>
 
 #include "platform/quarn_platform.h"
 
@@ -80,6 +88,52 @@ QByteArray SilentWave(int channels, quint32 rate, int bits, int seconds) {
     wave.append(QByteArray(static_cast<qsizetype>(data), bits == 8 ? '\x80' : '\0'));
     return wave;
 }
+
+// Ends the player on a thread of its own and tells whether that came back within ms: a player
+// stuck for ever fails the check instead of hanging the whole test.
+bool EndsWithin(std::unique_ptr<quarn::SoundPlayer> player, qint64 ms) {
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> ended = done->get_future();
+    std::thread([player = std::move(player), done]() mutable {
+        player.reset();
+        done->set_value();
+    }).detach();
+    return ended.wait_for(std::chrono::milliseconds(ms)) == std::future_status::ready;
+}
+
+// The test's own server stopped for the scope: it takes connections and answers nothing.
+class StalledServer {
+public:
+    StalledServer() : pid_(qEnvironmentVariableIntValue("QUARN_PULSE_PID")) {
+        if (pid_ > 0)
+            stopped_ = ::kill(pid_, SIGSTOP) == 0;
+    }
+    ~StalledServer() {
+        if (stopped_)
+            ::kill(pid_, SIGCONT);
+    }
+    StalledServer(const StalledServer&) = delete;
+    StalledServer& operator=(const StalledServer&) = delete;
+    bool Stalled() const { return stopped_; }
+
+private:
+    pid_t pid_;
+    bool stopped_ = false;
+};
+
+// PULSE_SERVER for the scope.
+class ScopedServer {
+public:
+    explicit ScopedServer(const char* address) : old_(qgetenv("PULSE_SERVER")) {
+        qputenv("PULSE_SERVER", address);
+    }
+    ~ScopedServer() { qputenv("PULSE_SERVER", old_); }
+    ScopedServer(const ScopedServer&) = delete;
+    ScopedServer& operator=(const ScopedServer&) = delete;
+
+private:
+    QByteArray old_;
+};
 
 }  // namespace
 
@@ -161,6 +215,43 @@ private slots:
         // A good wave afterwards still plays: the damaged ones left nothing stuck.
         player->Play(SilentWave(2, 16000, 8, 60));
         QTRY_COMPARE_WITH_TIMEOUT(SinkInputs().size(), 1, ServerMs);
+    }
+
+    // The end never waits on the server: one stalled in the middle of a sound, or while a
+    // sound starts.
+    void endWhileServerStalls() {
+        auto playing = quarn::MakeSystemSoundPlayer();
+        playing->Play(SilentWave(2, 16000, 8, 60));
+        QTRY_COMPARE_WITH_TIMEOUT(SinkInputs().size(), 1, ServerMs);
+        {
+            const StalledServer stalled;
+            QVERIFY(stalled.Stalled());
+            QVERIFY2(EndsWithin(std::move(playing), HangMs),
+                     "the player waited for a stalled server");
+            const QByteArray wave = SilentWave(2, 16000, 8, 1);
+            for (int i = 0; i < 50; ++i) {
+                auto player = quarn::MakeSystemSoundPlayer();
+                player->Play(wave);
+                QVERIFY2(EndsWithin(std::move(player), HangMs),
+                         qPrintable(QStringLiteral("ended right after play %1").arg(i)));
+            }
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(SinkInputs().size(), 0, ServerMs);
+    }
+
+    // Ended right after a play, before or while the library finds no server: a stop asked for
+    // at any point of the worker's round is seen, never slept through.
+    void endRightAfterPlayWithoutServer() {
+        const ScopedServer nowhere("unix:/nonexistent/quarn-test/native");
+        const QByteArray wave = SilentWave(1, 8000, 8, 1);
+        for (int i = 0; i < 300; ++i) {
+            auto player = quarn::MakeSystemSoundPlayer();
+            player->Play(wave);
+            if (i % 2 == 1)
+                player->Play(wave);
+            QVERIFY2(EndsWithin(std::move(player), HangMs),
+                     qPrintable(QStringLiteral("ended right after play %1").arg(i)));
+        }
     }
 
     // Last: it points the library at a server that is not there.

@@ -5,7 +5,8 @@ set -euo pipefail
 dir=$(mktemp -d)
 server=
 cleanup() {
-    [ -z "$server" ] || { kill "$server" 2>/dev/null; wait "$server" 2>/dev/null; } || true
+    # A server a failed test left stopped must run again to end.
+    [ -z "$server" ] || { kill -CONT "$server" 2>/dev/null; kill "$server" 2>/dev/null; wait "$server" 2>/dev/null; } || true
     rm -rf "$dir"
 }
 trap cleanup EXIT
@@ -23,4 +24,6 @@ for _ in $(seq 100); do
     sleep 0.1
 done
 pactl info >/dev/null || { echo "PulseAudio did not come up"; cat "$dir/server.log"; exit 1; }
+# A test may stop the server for a while to stall it.
+export QUARN_PULSE_PID=$server
 "$@"

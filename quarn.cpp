@@ -9,6 +9,7 @@
 #include "platform/quarn_cmdline.h"
 #include "platform/quarn_display.h"
 #include "platform/quarn_instance.h"
+#include "platform/quarn_picture.h"
 #include "platform/quarn_platform.h"
 #include "platform/quarn_wake.h"
 #include "settings/config.h"
@@ -30,6 +31,7 @@ int RunWindow(int argc, char* argv[], bool minimized) {
         return 1;
     }
     QApplication app(argc, argv);
+    QApplication::setStyle(new quarn::DeferredIconStyle);
     // The desktop matches the window and the tray icon to the desktop entry and its icon by the
     // app id; the short name is the executable's.
     QApplication::setApplicationName(QStringLiteral("quarn"));

@@ -2,16 +2,13 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QFile>
 #include <QFont>
-#include <QHash>
-#include <QIconEngine>
 #include <QMenu>
-#include <QPainter>
-#include <QPixmap>
 #include <QStyle>
 #include <QTimer>
 #include <utility>
+
+#include "platform/quarn_picture.h"
 
 #ifdef QUARN_HAVE_DBUS
 #include <QDBusConnection>
@@ -162,61 +159,11 @@ void TrayIcon::Activated(QSystemTrayIcon::ActivationReason reason) {
 
 namespace {
 
-// Each drawn size decoded when first asked for; the scalable picture loaded only for a size
-// none was drawn for.
-class ProgramIconEngine final : public QIconEngine {
-public:
-    explicit ProgramIconEngine(QList<int> sizes) : sizes_(std::move(sizes)) {}
-
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-        const QString key = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
-        if (const auto found = cache_.constFind(key); found != cache_.constEnd())
-            return *found;
-        QPixmap picture;
-        if (size.width() == size.height() && sizes_.contains(size.width())) {
-            picture.load(PngFile(size.width()));
-        } else {
-            if (svg_.isNull())
-                svg_ = QIcon(QStringLiteral(":/icons/quarn.svg"));
-            picture = svg_.pixmap(size, mode, state);
-        }
-        cache_.insert(key, picture);
-        return picture;
-    }
-
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
-               QIcon::State state) override {
-        painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
-    }
-
-    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
-
-    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
-        QList<QSize> sizes;
-        for (int size : sizes_)
-            sizes.append(QSize(size, size));
-        return sizes;
-    }
-
-    QIconEngine* clone() const override { return new ProgramIconEngine(sizes_); }
-    QString key() const override { return QStringLiteral("QuarnProgramIcon"); }
-
-    static QString PngFile(int size) { return QStringLiteral(":/icons/quarn-%1.png").arg(size); }
-
-private:
-    QList<int> sizes_;
-    QHash<QString, QPixmap> cache_;
-    QIcon svg_;
-};
-
 QIcon BuildProgramIcon() {
-    QList<int> sizes;
-    for (int size : {16, 22, 24, 32, 48, 64}) {
-        if (QFile::exists(ProgramIconEngine::PngFile(size)))
-            sizes.append(size);
-    }
-    if (!sizes.isEmpty() || QFile::exists(QStringLiteral(":/icons/quarn.svg")))
-        return QIcon(new ProgramIconEngine(sizes));
+    const QIcon icon = PictureIcon(QStringLiteral(":/icons/quarn-%1.png"), {16, 22, 24, 32, 48, 64},
+                                   QStringLiteral(":/icons/quarn.svg"));
+    if (!icon.isNull())
+        return icon;
     return qApp != nullptr ? QApplication::style()->standardIcon(QStyle::SP_ComputerIcon) : QIcon();
 }
 

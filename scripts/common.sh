@@ -5,7 +5,7 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 QUARN_PACKAGES=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins qt6-wayland
-    libpulse-dev tzdata
+    libpulse-dev libpng-dev tzdata
     pulseaudio pulseaudio-utils xvfb libfaketime xdotool
     libgtest-dev libgmock-dev libbenchmark-dev
     desktop-file-utils appstream

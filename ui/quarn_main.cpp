@@ -4,7 +4,6 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QFile>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -24,6 +23,7 @@
 #include "engine/quarn_quarn.h"
 #include "engine/quarn_schedule.h"
 #include "engine/quarn_text.h"
+#include "platform/quarn_picture.h"
 #include "settings/autostart.h"
 #include "settings/quarn_files.h"
 #include "settings/quarn_zone.h"
@@ -118,10 +118,11 @@ QLabel* MakeTextLabel(const QString& name, Qt::Alignment alignment, int pixels) 
 }
 
 QIcon ToolbarImage(const char* name, QStyle::StandardPixmap fallback) {
-    const QString file = QStringLiteral(":/icons/toolbar/%1.svg").arg(QLatin1String(name));
-    if (QFile::exists(file))
-        return QIcon(file);
-    return QApplication::style()->standardIcon(fallback);
+    const QString base = QStringLiteral(":/icons/toolbar/") + QLatin1String(name);
+    // Drawn at the toolbar's size and twice it; the SVG only for another size.
+    const QIcon icon =
+        PictureIcon(base + QStringLiteral("-%1.png"), {16, 32}, base + QStringLiteral(".svg"));
+    return icon.isNull() ? QApplication::style()->standardIcon(fallback) : icon;
 }
 
 // Frees the dialog and empties its slot, also when an error leaves the modal run.

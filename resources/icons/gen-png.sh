@@ -1,6 +1,7 @@
 #!/bin/bash
-# Renders the application icon's PNG sizes. The PNGs are committed, so a build needs no converter;
-# run this again after changing quarn.svg or quarn-small.svg (needs rsvg-convert, Debian librsvg2-bin).
+# Renders the PNG sizes of the application icon and the toolbar pictures. The PNGs are
+# committed, so a build needs no converter; run this again after changing an SVG (needs
+# rsvg-convert, Debian librsvg2-bin).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
 
@@ -10,4 +11,11 @@ for size in 16 22 24; do
 done
 for size in 32 48 64; do
     rsvg-convert --width "$size" --height "$size" quarn.svg --output "quarn-$size.png"
+done
+
+# The toolbar's pictures at its size, 16, and at twice that for a doubled screen.
+for svg in toolbar/*.svg; do
+    for size in 16 32; do
+        rsvg-convert --width "$size" --height "$size" "$svg" --output "${svg%.svg}-$size.png"
+    done
 done

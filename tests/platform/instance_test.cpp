@@ -13,6 +13,14 @@
 #include <QWidget>
 #include <future>
 
+#if !defined(Q_OS_WIN)
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <cstring>
+#endif
+
 #include "platform/quarn_app.h"
 #include "platform/quarn_instance.h"
 
@@ -145,6 +153,48 @@ private slots:
         QTRY_COMPARE(shown.count(), 1);
         QVERIFY(answered.get());
     }
+
+#if !defined(Q_OS_WIN)
+    // Only the user may reach the socket; a caller that says anything but "show" gets no answer
+    // and shows nothing, and the next start is heard all the same.
+    void strangerGetsNoAnswer() {
+        SingleInstance first(Settings(), runtime_.path());
+        QVERIFY(first.First());
+        QCOMPARE(QFileInfo(first.SocketPath()).permissions() &
+                     (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+                 QFile::Permissions());
+        QSignalSpy shown(&first, &SingleInstance::ShowRequested);
+
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        QVERIFY(fd >= 0);
+        // A first that never closes fails the case instead of hanging it.
+        const timeval patience{20, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray path = QFile::encodeName(first.SocketPath());
+        std::memcpy(address.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
+        QCOMPARE(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        const QByteArray hello = "hello\n";
+        QCOMPARE(::send(fd, hello.constData(), static_cast<std::size_t>(hello.size()), 0),
+                 static_cast<ssize_t>(hello.size()));
+        // The first closes the connection from its event loop: the read ends with nothing.
+        auto answer = std::async(std::launch::async, [fd] {
+            char byte = 0;
+            return ::recv(fd, &byte, 1, 0);
+        });
+        QTRY_VERIFY(answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready);
+        QCOMPARE(answer.get(), static_cast<ssize_t>(0));
+        ::close(fd);
+        QCOMPARE(shown.count(), 0);
+
+        SingleInstance second(Settings(), runtime_.path());
+        auto answered =
+            std::async(std::launch::async, [&second] { return second.ShowFirst(5000); });
+        QTRY_COMPARE(shown.count(), 1);
+        QVERIFY(answered.get());
+    }
+#endif
 
     // A lock held by a Quarn that does not answer: the second start gives up in time.
     void silentHolderDoesNotHangTheSecondStart() {

@@ -1,0 +1,161 @@
+#include "platform/quarn_picture.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QHash>
+#include <QIconEngine>
+#include <QPainter>
+#include <QPixmap>
+#include <QStyle>
+#include <QStyleOption>
+#include <QSysInfo>
+#include <utility>
+
+#if defined(QUARN_HAVE_LIBPNG)
+#include <png.h>
+#endif
+
+namespace quarn {
+
+QImage ReadPng(const QString& file) {
+#if defined(QUARN_HAVE_LIBPNG)
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray data = in.readAll();
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_memory(&image, data.constData(),
+                                         static_cast<std::size_t>(data.size())) == 0)
+        return {};
+    // QImage's ARGB32 is one 32-bit word per pixel: B, G, R, A in memory on a little-endian
+    // machine. 8-bit sRGB output from libpng is not premultiplied, as ARGB32 is not.
+    image.format =
+        QSysInfo::ByteOrder == QSysInfo::LittleEndian ? PNG_FORMAT_BGRA : PNG_FORMAT_ARGB;
+    QImage picture(static_cast<int>(image.width), static_cast<int>(image.height),
+                   QImage::Format_ARGB32);
+    if (picture.isNull() ||
+        png_image_finish_read(&image, nullptr, picture.bits(),
+                              static_cast<png_int_32>(picture.bytesPerLine()), nullptr) == 0) {
+        png_image_free(&image);
+        return {};
+    }
+    return picture;
+#else
+    return QImage(file, "PNG");
+#endif
+}
+
+namespace {
+
+class PictureEngine final : public QIconEngine {
+public:
+    PictureEngine(QString pattern, QList<int> sizes, QString svg)
+        : pattern_(std::move(pattern)), sizes_(std::move(sizes)), svgFile_(std::move(svg)) {}
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        const QString key =
+            QStringLiteral("%1x%2/%3").arg(size.width()).arg(size.height()).arg(mode);
+        if (const auto found = cache_.constFind(key); found != cache_.constEnd())
+            return *found;
+        QPixmap picture;
+        if (size.width() == size.height() && sizes_.contains(size.width())) {
+            picture = QPixmap::fromImage(ReadPng(pattern_.arg(size.width())));
+        } else {
+            if (svg_.isNull() && !svgFile_.isEmpty())
+                svg_ = QIcon(svgFile_);
+            picture = svg_.pixmap(size, QIcon::Normal, state);
+        }
+        if (mode != QIcon::Normal && !picture.isNull() && qobject_cast<QApplication*>(qApp)) {
+            QStyleOption option;
+            option.palette = QApplication::palette();
+            picture = QApplication::style()->generatedIconPixmap(mode, picture, &option);
+        }
+        cache_.insert(key, picture);
+        return picture;
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
+               QIcon::State state) override {
+        painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
+    }
+
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
+
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+        QList<QSize> sizes;
+        for (int size : sizes_)
+            sizes.append(QSize(size, size));
+        return sizes;
+    }
+
+    QIconEngine* clone() const override { return new PictureEngine(pattern_, sizes_, svgFile_); }
+    QString key() const override { return QStringLiteral("QuarnPicture"); }
+
+private:
+    QString pattern_;
+    QList<int> sizes_;
+    QString svgFile_;
+    QHash<QString, QPixmap> cache_;
+    QIcon svg_;
+};
+
+// A standard icon of the base style, fetched when first drawn.
+class DeferredEngine final : public QIconEngine {
+public:
+    DeferredEngine(const QProxyStyle* style, QStyle::StandardPixmap which)
+        : style_(style), which_(which) {}
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return Icon().pixmap(size, mode, state);
+    }
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
+               QIcon::State state) override {
+        Icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return Icon().actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+        return Icon().availableSizes(mode, state);
+    }
+    QIconEngine* clone() const override { return new DeferredEngine(style_, which_); }
+    QString key() const override { return QStringLiteral("QuarnDeferred"); }
+
+private:
+    const QIcon& Icon() {
+        if (!fetched_) {
+            fetched_ = true;
+            icon_ = style_->baseStyle()->standardIcon(which_);
+        }
+        return icon_;
+    }
+
+    const QProxyStyle* style_;
+    QStyle::StandardPixmap which_;
+    bool fetched_ = false;
+    QIcon icon_;
+};
+
+}  // namespace
+
+QIcon DeferredIconStyle::standardIcon(StandardPixmap icon, const QStyleOption* option,
+                                      const QWidget* widget) const {
+    if (icon == SP_ToolBarHorizontalExtensionButton || icon == SP_ToolBarVerticalExtensionButton)
+        return QIcon(new DeferredEngine(this, icon));
+    return QProxyStyle::standardIcon(icon, option, widget);
+}
+
+QIcon PictureIcon(const QString& pngPattern, const QList<int>& sizes, const QString& svg) {
+    QList<int> drawn;
+    for (int size : sizes) {
+        if (QFile::exists(pngPattern.arg(size)))
+            drawn.append(size);
+    }
+    const bool scalable = !svg.isEmpty() && QFile::exists(svg);
+    if (drawn.isEmpty() && !scalable)
+        return {};
+    return QIcon(new PictureEngine(pngPattern, drawn, scalable ? svg : QString()));
+}
+
+}  // namespace quarn

@@ -1,0 +1,140 @@
+// Pictures compiled into the program: PNGs read without Qt's image plugins, the SVG only for a
+// size none was drawn for, and the toolbar's overflow arrows read only when drawn. Its own
+// process, so that what a case finds loaded was loaded by the case.
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTest>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include "platform/quarn_picture.h"
+#include "platform/quarn_tray.h"
+
+using namespace quarn;
+
+namespace {
+
+// True when a file whose path holds part is mapped into this process.
+bool Mapped(const char* part) {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return false;
+    return maps.readAll().contains(part);
+}
+
+QImage Premultiplied(const QImage& image) {
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+const QString SavePng = QStringLiteral(":/icons/toolbar/save-%1.png");
+const QString SaveSvg = QStringLiteral(":/icons/toolbar/save.svg");
+
+}  // namespace
+
+class PictureTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QApplication::setStyle(new DeferredIconStyle); }
+
+    // First, before anything reads a picture through Qt: a window with a toolbar of drawn
+    // pictures and the program icon, on screen, loads no image-format or icon-engine plugin.
+    void windowLoadsNoImagePlugin() {
+#if !defined(Q_OS_LINUX)
+        QSKIP("reads /proc/self/maps");
+#endif
+        QVERIFY(!Mapped("/imageformats/"));
+        QWidget window;
+        window.setWindowIcon(ProgramIcon());
+        auto* layout = new QVBoxLayout(&window);
+        auto* toolbar = new QToolBar(&window);
+        toolbar->setIconSize(QSize(16, 16));
+        toolbar->addAction(PictureIcon(SavePng, {16, 32}, SaveSvg), QStringLiteral("Save"));
+        layout->addWidget(toolbar);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.grab();
+        for (const QSize& size : ProgramIcon().availableSizes())
+            QVERIFY(!ProgramIcon().pixmap(size).isNull());
+        QVERIFY(!Mapped("/imageformats/"));
+        QVERIFY(!Mapped("/iconengines/"));
+
+        // The overflow arrow is there all the same, read when drawn.
+        const QIcon arrow =
+            QApplication::style()->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton);
+        QVERIFY(!Mapped("/imageformats/"));
+        const QImage drawn = arrow.pixmap(QSize(16, 16)).toImage();
+        QVERIFY(!drawn.isNull());
+        bool painted = false;
+        for (int y = 0; y < drawn.height() && !painted; ++y)
+            for (int x = 0; x < drawn.width() && !painted; ++x)
+                painted = qAlpha(drawn.pixel(x, y)) > 0;
+        QVERIFY(painted);
+    }
+
+    void readPngIsQtsPicture_data() {
+        QTest::addColumn<QString>("file");
+        for (const char* name : {"quarn-16", "quarn-64", "toolbar/save-16", "toolbar/exit-32"})
+            QTest::newRow(name) << QStringLiteral(":/icons/%1.png").arg(QLatin1String(name));
+    }
+
+    // The same pixels as Qt's own PNG reader gives.
+    void readPngIsQtsPicture() {
+        QFETCH(QString, file);
+        const QImage ours = ReadPng(file);
+        const QImage qts(file);
+        QVERIFY(!qts.isNull());
+        QCOMPARE(ours.size(), qts.size());
+        QCOMPARE(Premultiplied(ours), Premultiplied(qts));
+    }
+
+    void readPngRefusesWhatIsNoPng_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QFile png(QStringLiteral(":/icons/quarn-32.png"));
+        QVERIFY(png.open(QIODevice::ReadOnly));
+        const QByteArray whole = png.readAll();
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("SVG") << QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\"/>");
+        QTest::newRow("signature only") << whole.left(8);
+        QTest::newRow("cut in the pixels") << whole.left(whole.size() / 2);
+    }
+
+    void readPngRefusesWhatIsNoPng() {
+        QFETCH(QByteArray, bytes);
+        const QString path = QDir::temp().filePath(QStringLiteral("quarn-picture-test.png"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.close();
+        QVERIFY(ReadPng(path).isNull());
+        QFile::remove(path);
+        QVERIFY(ReadPng(QStringLiteral(":/icons/none.png")).isNull());
+    }
+
+    // Drawn sizes from their PNGs, any other from the SVG; disabled looks greyed.
+    void pictureIconSizes() {
+        const QIcon icon = PictureIcon(SavePng, {16, 24, 32}, SaveSvg);
+        QCOMPARE(icon.availableSizes(), (QList<QSize>{{16, 16}, {32, 32}}));
+        QCOMPARE(Premultiplied(icon.pixmap(QSize(16, 16)).toImage()),
+                 Premultiplied(QImage(SavePng.arg(16))));
+        QCOMPARE(Premultiplied(icon.pixmap(QSize(32, 32)).toImage()),
+                 Premultiplied(QImage(SavePng.arg(32))));
+        const QImage scaled = icon.pixmap(QSize(24, 24)).toImage();
+        QCOMPARE(scaled.size(), QSize(24, 24));
+        QVERIFY(qAlpha(scaled.pixel(12, 12)) > 0);
+        QVERIFY(icon.pixmap(QSize(16, 16), QIcon::Disabled).toImage() !=
+                icon.pixmap(QSize(16, 16)).toImage());
+
+        QVERIFY(PictureIcon(QStringLiteral(":/icons/none-%1.png"), {16}, QString()).isNull());
+        const QIcon svgOnly = PictureIcon(QStringLiteral(":/icons/none-%1.png"), {16}, SaveSvg);
+        QVERIFY(!svgOnly.isNull());
+        QVERIFY(!svgOnly.pixmap(QSize(16, 16)).isNull());
+    }
+};
+
+QTEST_MAIN(PictureTest)
+#include "picture_test.moc"

@@ -2,20 +2,26 @@
 // reaches the server, a restart, the end of the player while it plays or while the server
 // stalls, and no server at all.
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
+
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <future>
 #include <memory>
+#include <optional>
 #include <thread>
-
-#include <signal.h>
-#include <sys/types.h>
 
 #include "platform/quarn_platform.h"
 
@@ -34,14 +40,55 @@ struct SinkInput {
 // For a failing check: what the server plays.
 QString Describe(const QList<struct SinkInput>& inputs);
 
+// pactl's output, or nothing when it fails. Spawned with posix_spawn rather than QProcess: a
+// QProcess child upsets ThreadSanitizer's view of this process (it then misses real races and
+// reports locked accesses as racy).
+std::optional<QByteArray> Pactl(const char* command, const char* what) {
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0)
+        return std::nullopt;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    char* argv[] = {const_cast<char*>("pactl"), const_cast<char*>(command), const_cast<char*>(what),
+                    nullptr};
+    pid_t pid = -1;
+    const int spawned = posix_spawnp(&pid, "pactl", &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    QByteArray text;
+    bool complete = false;
+    if (spawned == 0) {
+        for (;;) {
+            pollfd ready{out[0], POLLIN, 0};
+            if (poll(&ready, 1, ServerMs) <= 0) {
+                kill(pid, SIGKILL);  // a server that does not answer fails the check, no hang
+                break;
+            }
+            char chunk[4096];
+            const ssize_t got = read(out[0], chunk, sizeof chunk);
+            if (got <= 0) {
+                complete = got == 0;
+                break;
+            }
+            text.append(chunk, got);
+        }
+    }
+    close(out[0]);
+    int status = 0;
+    if (spawned != 0 || waitpid(pid, &status, 0) != pid || !complete || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    return text;
+}
+
 // What the server plays now, as pactl tells it.
 QList<SinkInput> SinkInputs() {
-    QProcess pactl;
-    pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("sink-inputs")});
-    if (!pactl.waitForFinished(ServerMs) || pactl.exitCode() != 0)
+    const std::optional<QByteArray> output = Pactl("list", "sink-inputs");
+    if (!output)
         return {{-2, QStringLiteral("pactl failed"), {}}};
     QList<SinkInput> inputs;
-    const QString text = QString::fromUtf8(pactl.readAllStandardOutput());
+    const QString text = QString::fromUtf8(*output);
     static const QRegularExpression head(QStringLiteral("^Sink Input #(\\d+)$"));
     static const QRegularExpression sampleFormat(
         QStringLiteral("^\\s*Sample Specification: (.*)$"));
@@ -185,6 +232,34 @@ private slots:
             SinkInputs().size() == 1 && SinkInputs().value(0).index > second,
             qPrintable(Describe(SinkInputs()) + QStringLiteral(" after #%1").arg(second)),
             ServerMs);
+    }
+
+    // Plays come from the window's thread while the worker is busy with the last one: starting
+    // it, feeding the server or letting a finished one go. Under ThreadSanitizer this is where a
+    // shared field touched without the lock shows; here it must leave one stream, not several.
+    void playsWhileWorkerIsBusy() {
+        QFile file(QStringLiteral(QUARN_CHIME));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> waves = {file.readAll(), SilentWave(2, 16000, 8, 60),
+                                         SilentWave(1, 8000, 16, 1), QByteArray("RIFF")};
+        const auto player = quarn::MakeSystemSoundPlayer();
+        for (int round = 0; round < 4; ++round) {
+            // One stream on the server first, so that the worker writes and drains while the
+            // next plays arrive.
+            player->Play(waves[1]);
+            QTRY_VERIFY2_WITH_TIMEOUT(SinkInputs().size() == 1, qPrintable(Describe(SinkInputs())),
+                                      ServerMs);
+            for (int i = 0; i < 150; ++i) {
+                player->Play(waves[(round + i) % waves.size()]);
+                // Pacing, not a wait for anything: some plays come before the worker has taken
+                // the last one, some while it starts it or feeds the server, some after.
+                std::this_thread::sleep_for(std::chrono::microseconds((i * 7919) % 1500));
+            }
+        }
+        player->Play(waves[1]);
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            SinkInputs().size() == 1 && SinkInputs().value(0).format == "u8 2ch 16000Hz",
+            qPrintable(Describe(SinkInputs())), ServerMs);
     }
 
     // The program's exit never waits for the sound: the stream is dropped, not played out.

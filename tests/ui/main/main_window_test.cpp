@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSlider>
 #include <QSplitter>
 #include <QStatusBar>
@@ -631,6 +632,131 @@ private slots:
         WhenDialog<TForm_Set>([](TForm_Set* dialog) { dialog->BitBtn2->click(); });
         rig.form->ToolButton1Click();
         QVERIFY(rig.app.Terminated());
+        QVERIFY(rig.messages.AllAnswered());
+    }
+
+    void filesUnderAttack_data() {
+        QTest::addColumn<bool>("snapshot");  // the thing is at quarn.now, else at quarn.cfg
+        QTest::addColumn<QString>("thing");
+        QTest::addColumn<QStringList>("boxes");  // "restore", "zone" or the system's text
+        QTest::addColumn<bool>("waits");         // the start ends in an error: no zone asked for
+
+        const QStringList askZone{QStringLiteral("restore"), QStringLiteral("zone")};
+        QTest::newRow("settings: nothing") << false << "nothing" << askZone << false;
+        QTest::newRow("settings: empty") << false << "empty" << askZone << false;
+        QTest::newRow("settings: 1 MiB of random bytes") << false << "random" << askZone << false;
+        QTest::newRow("settings: a folder")
+            << false << "folder" << QStringList{QStringLiteral("Is a directory")} << true;
+        QTest::newRow("settings: a FIFO")
+            << false << "fifo" << QStringList{QStringLiteral("Not a regular file")} << true;
+        QTest::newRow("settings: link to /dev/zero") << false << "/dev/zero" << askZone << false;
+        QTest::newRow("settings: link to /dev/full")
+            << false << "/dev/full"
+            << QStringList{QStringLiteral("restore"), QStringLiteral("No space left on device")}
+            << true;
+        QTest::newRow("snapshot: nothing") << true << "nothing" << QStringList{} << false;
+        QTest::newRow("snapshot: empty") << true << "empty" << QStringList{} << false;
+        QTest::newRow("snapshot: 1 MiB of random bytes")
+            << true << "random" << QStringList{} << false;
+        QTest::newRow("snapshot: a folder")
+            << true << "folder" << QStringList{QStringLiteral("Is a directory")} << false;
+        QTest::newRow("snapshot: a FIFO")
+            << true << "fifo" << QStringList{QStringLiteral("Not a regular file")} << false;
+        QTest::newRow("snapshot: link to /dev/zero")
+            << true << "/dev/zero" << QStringList{} << false;
+        QTest::newRow("snapshot: link to /dev/full")
+            << true << "/dev/full" << QStringList{QStringLiteral("No space left on device")}
+            << false;
+    }
+
+    // Whatever sits at the settings path at start or at the snapshot path on Save: the boxes
+    // name the file, nothing hangs, a good settings file stays as it was, and the window goes on
+    // ticking (once a zone is picked, where the start ended in an error).
+    void filesUnderAttack() {
+        QFETCH(bool, snapshot);
+        QFETCH(QString, thing);
+        QFETCH(QStringList, boxes);
+        QFETCH(bool, waits);
+        ScopedTestClock clock(2024, 5, 23, 12, 34, 56);
+        Rig rig;
+        const QString path = snapshot ? rig.Path(QStringLiteral("quarn.now")) : rig.ConfigPath();
+        if (snapshot)
+            rig.WriteConfig(1);
+        const QByteArray goodSettings = FileBytes(rig.ConfigPath());
+        if (thing == QStringLiteral("empty") || thing == QStringLiteral("random")) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QByteArray bytes(thing == QStringLiteral("empty") ? 0 : 1 << 20, '\0');
+            quint32 state = 5023;
+            for (char& byte : bytes) {
+                state = state * 1664525u + 1013904223u;
+                byte = static_cast<char>(state >> 24);
+            }
+            QCOMPARE(file.write(bytes), bytes.size());
+        } else if (thing == QStringLiteral("folder")) {
+            QVERIFY(QDir(rig.dir.path()).mkdir(QFileInfo(path).fileName()));
+        } else if (thing == QStringLiteral("fifo")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (thing.startsWith(QLatin1Char('/'))) {
+            QVERIFY(QFile::link(thing, path));
+        }
+        QStringList expected;
+        for (const QString& box : boxes)
+            expected << (box == QStringLiteral("restore") ? RestoreText
+                         : box == QStringLiteral("zone")  ? ZoneText
+                                                          : box + QLatin1Char('\r') + path);
+        for (qsizetype i = 0; i < boxes.size(); ++i)
+            rig.messages.Queue(MsgAnswer::Ok);
+        const auto pickZoneOne = [](TForm_Set* dialog) {
+            dialog->TrackBar_TZ->setValue(-1);
+            dialog->BitBtn1->click();
+        };
+        if (boxes.contains(QStringLiteral("zone")))
+            WhenDialog<TForm_Set>(pickZoneOne);
+
+        rig.Start();
+        QVERIFY(rig.Show());
+        if (snapshot) {
+            rig.form->Save1->trigger();
+            QCOMPARE(rig.Panel(2),
+                     boxes.isEmpty() ? QStringLiteral("Saved to: quarn.now") : QStringLiteral(""));
+        }
+        QCOMPARE(rig.messages.Texts(), expected);
+        QVERIFY(rig.messages.AllAnswered());
+        if (waits) {
+            // The display stands still until a zone is picked; each save of it fails again.
+            QVERIFY(!rig.form->Timer1->Enabled());
+            QCOMPARE(rig.form->Label_Quarn->text(), QString());
+            rig.messages.Queue(MsgAnswer::Ok);
+            WhenDialog<TForm_Set>(pickZoneOne);
+            rig.form->ToolButton1Click();
+            QCOMPARE(rig.messages.Texts().size(), expected.size() + 1);
+            QCOMPARE(rig.messages.Texts().last(), expected.last());
+        }
+        QVERIFY(!rig.app.Terminated());
+        QVERIFY(rig.form->Timer1->Enabled());
+        rig.Tick();
+        QCOMPARE(rig.form->Label_Quarn->text(), QStringLiteral(" 52:01:04 (1)"));
+        TestClock::Advance(60);
+        rig.Tick();
+        const QString later = rig.form->Label_Quarn->text();
+        QVERIFY2(later != QStringLiteral(" 52:01:04 (1)") &&
+                     QRegularExpression(QStringLiteral("^ \\d+:\\d\\d:\\d\\d \\(1\\)$"))
+                         .match(later)
+                         .hasMatch(),
+                 qPrintable(later));
+
+        // What stays on disk.
+        struct stat after {};
+        QCOMPARE(::lstat(QFile::encodeName(path).constData(), &after), 0);
+        if (thing == QStringLiteral("folder"))
+            QVERIFY(S_ISDIR(after.st_mode));
+        else if (thing == QStringLiteral("fifo"))
+            QVERIFY(S_ISFIFO(after.st_mode));
+        else if (thing.startsWith(QLatin1Char('/')))
+            QCOMPARE(QFileInfo(path).symLinkTarget(), thing);
+        if (snapshot)
+            QCOMPARE(FileBytes(rig.ConfigPath()), goodSettings);
         QVERIFY(rig.messages.AllAnswered());
     }
 

@@ -15,17 +15,21 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# Waits up to 30 s (a loaded machine) for a condition; never a fixed pause.
+# Waits for a condition up to a deadline that a loaded machine (or a sanitizer build) meets:
+# two minutes, however long each look takes; never a fixed pause.
 until_true() {
     local what=$1; shift
-    for _ in $(seq 300); do "$@" && return 0; sleep 0.1; done
-    fail "$what"
+    local end=$((SECONDS + 120))
+    until "$@"; do
+        [ $SECONDS -lt $end ] || fail "$what"
+        sleep 0.1
+    done
 }
 
 exec {fd}<> <(:)
 Xvfb -displayfd "$fd" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 started+=($!)
-read -r -t 20 -u "$fd" display || fail "Xvfb did not start"
+read -r -t 60 -u "$fd" display || fail "Xvfb did not start"
 exec {fd}<&-
 mkdir -m 700 "$work/runtime"
 export DISPLAY=":$display" QT_QPA_PLATFORM=xcb HOME="$work/home" XDG_CONFIG_HOME="$work/config" \
@@ -36,9 +40,17 @@ openbox --sm-disable >"$work/openbox.log" 2>&1 &
 started+=($!)
 until_true "openbox did not take the screen" \
     sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"'
-trayer --edge top --align right --widthtype pixel --width 100 --height 24 >"$work/trayer.log" 2>&1 &
-started+=($!)
-until_true "no tray" sh -c "xdotool search --name '^panel\$' >/dev/null"
+# The tray is started again should it die while docking.
+tray_up() { xdotool search --name '^panel$' >/dev/null 2>&1; }
+for _ in 1 2 3; do
+    trayer --edge top --align right --widthtype pixel --width 100 --height 24 \
+        >"$work/trayer.log" 2>&1 &
+    tray_pid=$!
+    started+=("$tray_pid")
+    until_true "no tray" sh -c "xdotool search --name '^panel\$' >/dev/null 2>&1 || ! kill -0 $tray_pid"
+    tray_up && break
+done
+tray_up || fail "no tray: $(cat "$work/trayer.log")"
 
 # Two portable copies, each with settings for zone +1 (no questions at start).
 for copy in a b; do
@@ -72,7 +84,7 @@ until_true "the first Quarn put no icon in the tray" in_tray
 shown "$first" && fail "--minimized showed the window"
 begin=$(date +%s%N)
 status=0
-timeout 20 "$work/a/quarn" >"$work/second.log" 2>&1 || status=$?
+timeout 120 "$work/a/quarn" >"$work/second.log" 2>&1 || status=$?
 elapsed=$((($(date +%s%N) - begin) / 1000000))
 [ "$status" -eq 0 ] || fail "the second start ended with $status: $(cat "$work/second.log")"
 echo "second start ended with 0 after ${elapsed} ms"

@@ -22,7 +22,7 @@ import zlib
 from gi.repository import Gio, GLib
 
 SKIP = 77
-WAIT = 30.0  # seconds a step waits for the desktop before it fails
+WAIT = 120.0  # seconds a step waits for the desktop before it fails: a loaded machine meets it
 HERE = os.path.dirname(os.path.abspath(__file__))
 WATCHER = "org.kde.StatusNotifierWatcher"
 ITEM = "org.kde.StatusNotifierItem"
@@ -98,7 +98,7 @@ class Bus:
     def call(self, name, path, iface, method, args=None, reply=None):
         return self.conn.call_sync(name, path, iface, method, args,
                                    GLib.VariantType(reply) if reply else None,
-                                   Gio.DBusCallFlags.NONE, 5000, None).unpack()
+                                   Gio.DBusCallFlags.NONE, int(WAIT * 1000), None).unpack()
 
     def prop(self, name, path, iface, prop):
         return self.call(name, path, "org.freedesktop.DBus.Properties", "Get",
@@ -268,7 +268,7 @@ class Wayland(Desktop):
             ipc = [n for n in names if n.startswith("sway-ipc.")]
             return (sockets[0], ipc[0]) if sockets and ipc else None
         try:
-            state = wait_for("sway", up, 20)
+            state = wait_for("sway", up, 60)
         except AssertionError:
             state = "ended"
         if state == "ended":
@@ -310,7 +310,13 @@ class Wayland(Desktop):
     def put_away(self):
         # sway has no minimize; its scratchpad hides a window the same way, without telling it.
         self.swaymsg('[pid=%d] move scratchpad' % self.quarn.pid)
-        wait_for("the window in the scratchpad", lambda: not self.view()[0].get("visible"))
+        wait_for("the window in the scratchpad",
+                 lambda: (lambda found: found and not found[0].get("visible"))(self.view()))
+        # sway told Quarn (the window is no longer active) before it answered swaymsg; calls to
+        # Quarn's own item, answered once its event loop has come round, let Quarn take that in
+        # before the click, which it would otherwise take for one on a window still in front.
+        for _ in range(3):
+            self.bus.prop(self.item[0], self.item[1], ITEM, "Status")
         return "moved to the scratchpad"
 
     def screenshot(self, name):

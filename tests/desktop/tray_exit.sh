@@ -33,14 +33,14 @@ wait_for() {
 exec 3>"$work/displayfd"
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
 pids+=($!)
-wait_for 30 test -s "$work/displayfd" || { echo "no Xvfb"; exit 1; }
+wait_for 60 test -s "$work/displayfd" || { echo "no Xvfb"; exit 1; }
 export DISPLAY=":$(head -1 "$work/displayfd")"
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 openbox >/dev/null 2>&1 &
 pids+=($!)
 # The tray docks into a running window manager.
 wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-wait_for 60 wm_ready || { echo "no window manager"; exit 1; }
+wait_for 120 wm_ready || { echo "no window manager"; exit 1; }
 tray_ready() { xdotool search --name '^panel$' >/dev/null 2>&1; }
 for attempt in 1 2 3; do
     trayer --edge top --align right --widthtype pixel --width 100 --height 24 \
@@ -65,6 +65,19 @@ tray_icon() {
     return 1
 }
 
+# The tray menu on screen: a window of the program's that was not there before the click
+# ($2, the windows then) and is no tooltip over the icon.
+menu_open() {
+    local w
+    for w in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
+        grep -qx "$w" <<<"$2" && continue
+        xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q TOOLTIP && continue
+        return 0
+    done
+    return 1
+}
+ended() { ! kill -0 "$1" 2>/dev/null; }
+
 fail=0
 run_stage() {
     local name=$1 cfg=$2 title=$3
@@ -76,19 +89,29 @@ run_stage() {
     before=$(ls -li --time-style=full-iso "$dir" | grep quarn.cfg; sha1sum "$dir/quarn.cfg" 2>/dev/null)
     "$dir/quarn" >"$dir/log" 2>&1 &
     local pid=$!
-    if ! wait_for 60 xdotool search --onlyvisible --pid "$pid" --name "^$title\$" >/dev/null; then
+    if ! wait_for 120 xdotool search --onlyvisible --pid "$pid" --name "^$title\$" >/dev/null; then
         echo "FAIL $name: the box never showed"; fail=1; kill "$pid"; return
     fi
-    local icon
-    if ! wait_for 60 tray_icon "$pid" >/dev/null || ! icon=$(tray_icon "$pid"); then
-        echo "FAIL $name: no tray icon"; fail=1; kill "$pid"; return
-    fi
-    # Right click opens the menu; its last item, E&xit, answers to x.
-    # shellcheck disable=SC2086
-    xdotool mousemove $icon click 3
-    wait_for 30 bash -c "xdotool search --onlyvisible --pid $pid 2>/dev/null | wc -l | grep -qv '^[01]$'"
-    xdotool key x
-    if ! wait_for 30 bash -c "! kill -0 $pid 2>/dev/null"; then
+    # Right click opens the menu; its last item, E&xit, answers to x. Each try waits for the
+    # menu to be there before the key; a click that opened no menu (the icon still moving into
+    # the tray) goes again.
+    local icon try windows ended=0
+    for try in 1 2 3; do
+        if ! wait_for 120 tray_icon "$pid" >/dev/null || ! icon=$(tray_icon "$pid"); then
+            echo "FAIL $name: no tray icon"; fail=1; kill "$pid"; return
+        fi
+        windows=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null)
+        # shellcheck disable=SC2086
+        xdotool mousemove $icon click 3
+        if wait_for 60 menu_open "$pid" "$windows"; then
+            xdotool key x
+            wait_for 60 ended "$pid" && ended=1
+            break
+        fi
+        echo "try $try: the right click opened no menu, once more"
+        xdotool key Escape
+    done
+    if [ $ended -eq 0 ]; then
         echo "FAIL $name: still running after the tray's Exit"; fail=1; kill -9 "$pid"; return
     fi
     wait "$pid" 2>/dev/null

@@ -30,7 +30,16 @@ int RunWindow(int argc, char* argv[], bool minimized) {
         std::fprintf(stderr, "quarn: %s\n", reason.c_str());
         return 1;
     }
+    // Quarn repaints a small area a few times a minute. A picture sent in the X request needs no
+    // answer; one in shared memory makes Qt wait for the server's answer before the next paint,
+    // which wakes two threads. Read when the connection opens, then dropped again so that
+    // programs Quarn starts do not inherit it.
+    const bool userChose = qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM");
+    if (!userChose)
+        qputenv("QT_XCB_NO_MITSHM", "1");
     QApplication app(argc, argv);
+    if (!userChose)
+        qunsetenv("QT_XCB_NO_MITSHM");
     QApplication::setStyle(new quarn::DeferredIconStyle);
     // The desktop matches the window and the tray icon to the desktop entry and its icon by the
     // app id; the short name is the executable's.

@@ -34,6 +34,7 @@
 #include "engine/quarn_text.h"
 #include "settings/quarn_files.h"
 #include "settings/quarn_zone.h"
+#include "ui/quarn_labels.h"
 
 namespace quarn {
 
@@ -166,6 +167,8 @@ TForm_Convert::TForm_Convert(QWidget* owner, const Services& services, const Con
     Label3 = new QLabel(QStringLiteral("&Time:"), Tab_Quarn);
     DateTimePicker_Quarn = new QTimeEdit(Tab_Quarn);
     DateTimePicker_Quarn->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    // The stepper beside it is the one pair of arrows; the keyboard's Up and Down still work.
+    DateTimePicker_Quarn->setButtonSymbols(QAbstractSpinBox::NoButtons);
     DateTimePicker_Quarn->setToolTip(QStringLiteral("Select aneristic time"));
     Label3->setBuddy(DateTimePicker_Quarn);
     UpDown_Quarn = new UpDown(-32767, 32767, Tab_Quarn);
@@ -196,6 +199,7 @@ TForm_Convert::TForm_Convert(QWidget* owner, const Services& services, const Con
     Label4 = new QLabel(QStringLiteral("&Date:"), Tab_Calendar);
     DateTimePicker_Date = new QDateEdit(Tab_Calendar);
     DateTimePicker_Date->setCalendarPopup(true);
+    DateTimePicker_Date->setButtonSymbols(QAbstractSpinBox::NoButtons);
     {
         // The month's title in yellow on its bar; the month itself keeps the window colour.
         auto* calendar = new QCalendarWidget(DateTimePicker_Date);
@@ -239,11 +243,10 @@ TForm_Convert::TForm_Convert(QWidget* owner, const Services& services, const Con
         palette.setColor(QPalette::Window, palette.color(QPalette::Base));
         Panel2->setPalette(palette);
     }
-    Label1 = new QLabel(Panel2);
+    // A word too long for the line breaks where the line ends: the dialog keeps its width.
+    Label1 = new WrappedLabel(Panel2);
     Label1->setTextFormat(Qt::PlainText);
-    Label1->setWordWrap(true);
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Label1->setTextInteractionFlags(Qt::TextSelectableByMouse);
     Label1->setFont(PixelFont(font(), 13, true));
     {
         auto* layout = new QVBoxLayout(Panel2);

@@ -29,6 +29,7 @@
 #include "settings/quarn_zone.h"
 #include "ui/quarn_about.h"
 #include "ui/quarn_convert.h"
+#include "ui/quarn_labels.h"
 #include "ui/quarn_set.h"
 
 namespace quarn {
@@ -227,7 +228,8 @@ void TForm_Quarn::BuildControls() {
     StatusBar1->setPalette(black);
     const int widths[3] = {65, 55, 100};
     for (int i = 0; i < 3; ++i) {
-        auto* panel = new QLabel(StatusBar1);
+        // The greeting's panel cuts a long text with "…" and shows it whole as its tooltip.
+        QLabel* panel = i < 2 ? new QLabel(StatusBar1) : new ElidedLabel(StatusBar1);
         panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
         panel->setTextFormat(Qt::PlainText);
         panel->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
@@ -236,7 +238,7 @@ void TForm_Quarn::BuildControls() {
         if (i < 2) {
             panel->setFixedWidth(widths[i]);
         } else {
-            // A long greeting is cut at the window's edge rather than widening the window.
+            // A long greeting never widens the window.
             panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         }
         // The last panel runs to the right edge.

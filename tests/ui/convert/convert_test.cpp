@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QLabel>
+#include <QLayout>
 #include <QLocale>
 #include <QPushButton>
 #include <QScreen>
@@ -37,6 +38,7 @@
 #include "tests/support/scripted_messages.h"
 #include "tests/support/test_clock.h"
 #include "ui/quarn_convert.h"
+#include "ui/quarn_labels.h"
 
 using quarn::ConfigRecord;
 using quarn::MsgAnswer;
@@ -223,6 +225,83 @@ private slots:
             QVERIFY(at.left() >= left + 3);
             left = at.right();
         }
+    }
+
+    // Each picker has the one stepper beside it and no arrows of its own; the keyboard's Up
+    // still steps the field under the cursor.
+    void pickersHaveOneStepper() {
+        auto dialog = Open(Record(0, false));
+        QCOMPARE(dialog->DateTimePicker_Quarn->buttonSymbols(), QAbstractSpinBox::NoButtons);
+        QCOMPARE(dialog->DateTimePicker_Date->buttonSymbols(), QAbstractSpinBox::NoButtons);
+        QVERIFY(dialog->UpDown_Quarn->isVisible());
+        dialog->DateTimePicker_Quarn->setTime(QTime(9, 5, 3));
+        dialog->DateTimePicker_Quarn->setCurrentSection(QDateTimeEdit::HourSection);
+        QTest::keyClick(dialog->DateTimePicker_Quarn, Qt::Key_Up);
+        QCOMPARE(dialog->DateTimePicker_Quarn->time(), QTime(10, 5, 3));
+        ToCalendar(*dialog);
+        QVERIFY(dialog->UpDown_Date->isVisible());
+        dialog->DateTimePicker_Date->setDate(QDate(2000, 1, 1));
+        dialog->DateTimePicker_Date->setCurrentSection(QDateTimeEdit::DaySection);
+        QTest::keyClick(dialog->DateTimePicker_Date, Qt::Key_Up);
+        QCOMPARE(dialog->DateTimePicker_Date->date(), QDate(2000, 1, 2));
+    }
+
+    void longWordKeepsTheWidth_data() {
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QString>("greeting");
+        QTest::addColumn<QString>("wideWord");  // wider than the result, when given
+        QTest::newRow("Discord 50")
+            << QDate(2026, 5, 3) << "Discoflux is today! OUYNofjghg%nrgaLKBJo%lisexnxnrbbd"
+            << "";
+        QTest::newRow("Confusion 50")
+            << QDate(2026, 7, 15) << "Confuflux is today! !@#$%%LKJH%^&*():LKJ_+WEOIIBBBBBBB"
+            << "";
+        QTest::newRow("Bureaucracy 50")
+            << QDate(2026, 9, 26)
+            << "Bureflux is today! Use only no 8 pencil ........................"
+            << "";
+        QTest::newRow("The Aftermath 50")
+            << QDate(2026, 12, 8)
+            << "Afflux is todafkerbbwoisnxcvkjdaoowomvbsnnanaanraaaaaeweocswdk"
+            << "todafkerbbwoisnxcvkjdaoowomvbsnnanaanraaaaaeweocswdk";
+    }
+
+    // A greeting with a word wider than the result breaks inside the word: the dialog keeps
+    // its width, every line shows, and the text itself is left as it is.
+    void longWordKeepsTheWidth() {
+        QFETCH(QDate, date);
+        QFETCH(QString, greeting);
+        QFETCH(QString, wideWord);
+        auto dialog = Open(Record(0, false));
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        const QSize first = dialog->size();
+        QCOMPARE(first, QSize(353, 249));
+        ToCalendar(*dialog);
+        dialog->DateTimePicker_Date->setDate(date);
+        QVERIFY2(dialog->Label1->text().endsWith(greeting), qPrintable(dialog->Label1->text()));
+        // Each layout asks the one above it in a posted event of its own: all of them run.
+        for (int round = 0; round < 8; ++round)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCOMPARE(dialog->width(), first.width());
+        QVERIFY(dialog->minimumWidth() <= first.width());
+
+        auto* label = dynamic_cast<quarn::WrappedLabel*>(dialog->Label1);
+        QVERIFY(label != nullptr);
+        const QRect inDialog(label->mapTo(dialog.get(), QPoint(0, 0)), label->size());
+        QVERIFY(dialog->rect().contains(inDialog));
+        QVERIFY(dialog->Panel2->rect().contains(label->geometry()));
+        const QFontMetrics metrics(label->font());
+        if (!wideWord.isEmpty())
+            QVERIFY(metrics.horizontalAdvance(wideWord) > label->contentsRect().width());
+        const int lines = label->LineCount();
+        QVERIFY(lines >= 2);
+        QVERIFY2(lines * metrics.lineSpacing() <= label->contentsRect().height(),
+                 qPrintable(QStringLiteral("%1 lines in %2 pixels")
+                                .arg(lines)
+                                .arg(label->contentsRect().height())));
+        QCOMPARE(dialog->BitBtn_Copy->isVisible(), true);
+        QTest::mouseClick(dialog->BitBtn_Copy, Qt::LeftButton);
+        QCOMPARE(QGuiApplication::clipboard()->text(), dialog->Label1->text());
     }
 
     // Showing the dialog again within one opening leaves it as the user left it.

@@ -36,6 +36,7 @@
 #include "tests/support/test_clock.h"
 #include "ui/quarn_about.h"
 #include "ui/quarn_convert.h"
+#include "ui/quarn_labels.h"
 #include "ui/quarn_main.h"
 #include "ui/quarn_set.h"
 
@@ -1663,6 +1664,66 @@ private slots:
         QVERIFY(aboutSeen);
         QVERIFY(Form_About == nullptr);
         QCOMPARE(rig.form->findChildren<TForm_About*>().size(), 0);
+    }
+
+    void greetingPanel_data() {
+        QTest::addColumn<Moment>("now");
+        QTest::addColumn<QString>("greeting");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("MungDay: too long for the panel")
+            << test::MakeMoment(2024, 1, 5, 12, 0, 0)
+            << "Today is MungDay, for HungMung, inventor of the Sacred Chao!" << true;
+        QTest::newRow("St. Tib's Day: fits") << test::MakeMoment(2024, 2, 29, 12, 0, 0)
+                                             << "Today is Saint Tib's Day!  Yeeeeehaa!" << false;
+        QTest::newRow("no greeting") << test::MakeMoment(2024, 5, 23, 12, 0, 0) << "" << false;
+    }
+
+    // At the window's first width a greeting that does not fit ends in "…" and is whole in the
+    // tooltip; one that fits is shown as it is, with no tooltip. The panel's text stays whole.
+    void greetingPanel() {
+        QFETCH(Moment, now);
+        QFETCH(QString, greeting);
+        QFETCH(bool, cut);
+        ScopedTestClock clock;
+        TestClock::Set(now);
+        Rig rig;
+        QVERIFY(rig.StartShown(1));
+        QVERIFY(QTest::qWaitForWindowExposed(rig.form.get()));
+        auto* panel = dynamic_cast<ElidedLabel*>(rig.form->StatusPanels[2]);
+        QVERIFY(panel != nullptr);
+        QCOMPARE(panel->text(), greeting);
+        const QString shown = panel->ShownText();
+        const int room = panel->contentsRect().width() - panel->indent() - 2 * panel->margin();
+        QVERIFY(panel->fontMetrics().horizontalAdvance(shown) <= room);
+        if (cut) {
+            QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown));
+            QVERIFY(shown.size() > 1);
+            QVERIFY(greeting.startsWith(shown.chopped(1)));
+            QTRY_COMPARE(panel->toolTip(), greeting);
+        } else {
+            QCOMPARE(shown, greeting);
+            QTRY_COMPARE(panel->toolTip(), QString());
+        }
+    }
+
+    // Wider, the whole greeting shows and the tooltip goes; narrower again, it is cut again.
+    void greetingFollowsTheWidth() {
+        ScopedTestClock clock(2024, 1, 5, 12, 0, 0);
+        const QString greeting =
+            QStringLiteral("Today is MungDay, for HungMung, inventor of the Sacred Chao!");
+        Rig rig;
+        QVERIFY(rig.StartShown(1));
+        QVERIFY(QTest::qWaitForWindowExposed(rig.form.get()));
+        auto* panel = dynamic_cast<ElidedLabel*>(rig.form->StatusPanels[2]);
+        QVERIFY(panel != nullptr);
+        const QSize first = rig.form->size();
+        QTRY_COMPARE(panel->toolTip(), greeting);
+        rig.form->resize(first.width() * 3, first.height());
+        QTRY_COMPARE(panel->ShownText(), greeting);
+        QTRY_COMPARE(panel->toolTip(), QString());
+        rig.form->resize(first);
+        QTRY_VERIFY(panel->ShownText().endsWith(QChar(0x2026)));
+        QTRY_COMPARE(panel->toolTip(), greeting);
     }
 
     // The window's make-up: caption, panels, splitter, status panels.

@@ -87,12 +87,31 @@ void Application::Restore() {
         emit OnRestore();
         return;
     }
-    if (!minimized_)
+    if (!minimized_) {
+        // A dialog minimized on its own (or a box shown before the main window) comes back.
+        if (RestoreOthers())
+            BringToFront();
         return;
+    }
     minimized_ = false;
     window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);
     window_->show();
+    // The window manager minimizes a dialog along with its main window; the main window alone
+    // would come back under a dialog that still holds the input.
+    RestoreOthers();
     emit OnRestore();
+}
+
+bool Application::RestoreOthers() {
+    bool restored = false;
+    for (QWidget* other : QApplication::topLevelWidgets()) {
+        if (other == window_ || !other->isVisible() || !other->isMinimized())
+            continue;
+        other->setWindowState(other->windowState() & ~Qt::WindowMinimized);
+        other->show();
+        restored = true;
+    }
+    return restored;
 }
 
 void Application::HideTaskbarEntry() {
@@ -142,6 +161,8 @@ void Application::StartMinimized() {
 void Application::BringBack() {
     if (minimized_)
         Restore();
+    else
+        RestoreOthers();
     BringToFront();
 }
 

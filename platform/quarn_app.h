@@ -39,9 +39,10 @@ public:
 
     bool Minimized() const { return minimized_; }
     void Minimize();
-    // Shows the windows again and fires OnRestore; nothing when not minimized, so a second
-    // click or a click after a double click is harmless. Where the platform cannot report a
-    // minimize it always brings the window forward.
+    // Shows the windows again, every dialog that was shown among them, and fires OnRestore;
+    // nothing when nothing is minimized, so a second click or a click after a double click is
+    // harmless. A dialog minimized on its own comes back in front of the main window. Where the
+    // platform cannot report a minimize it always brings the window forward.
     void Restore();
 
     // What the running platform reports; public so that a test can play another platform.
@@ -69,6 +70,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Shows again every other window that was shown and sits minimized; whether there was one.
+    bool RestoreOthers();
+
     TrayProbe trayAvailable_;
     std::function<void()> quit_;
     QString title_;

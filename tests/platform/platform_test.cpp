@@ -3,6 +3,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -406,6 +407,49 @@ private slots:
         window.setWindowState(Qt::WindowNoState);
         QCOMPARE(restored.count(), 1);
         QVERIFY(!app.Minimized());
+    }
+
+    void bringBackRestoresTheDialog_data() {
+        QTest::addColumn<bool>("mainMinimized");
+        QTest::newRow("main window and dialog minimized") << true;
+        QTest::newRow("dialog minimized alone") << false;
+    }
+
+    // Another start asks for this Quarn: the main window and its open dialog come back, the
+    // dialog in front with the input.
+    void bringBackRestoresTheDialog() {
+        QFETCH(bool, mainMinimized);
+        Application app([] { return true; }, [] {});
+        QWidget window;
+        window.show();
+        app.SetMainWindow(&window);
+        QObject::connect(&app, &Application::OnMinimize, &app, [&app] { app.HideTaskbarEntry(); });
+        QObject::connect(&app, &Application::OnRestore, &app, [&app] {
+            app.ShowTaskbarEntry();
+            app.BringToFront();
+        });
+        QDialog dialog(&window);
+        dialog.setWindowModality(Qt::WindowModal);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        if (mainMinimized) {
+            app.Minimize();
+            QTRY_VERIFY(!window.isVisible());
+        }
+        dialog.setWindowState(Qt::WindowMinimized);
+        // Another program in front meanwhile.
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), &other);
+
+        app.BringBack();
+        QVERIFY(window.isVisible());
+        QVERIFY(!window.isMinimized());
+        QVERIFY(!app.Minimized());
+        QVERIFY(dialog.isVisible());
+        QVERIFY(!dialog.isMinimized());
+        QTRY_COMPARE(QApplication::activeWindow(), &dialog);
     }
 
     // A terminate request ends the program at the next turn of the loop, once.

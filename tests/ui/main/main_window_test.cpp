@@ -1187,6 +1187,77 @@ private slots:
         QVERIFY(!rig.form->isMinimized());
     }
 
+    void restoreBringsBackTheDialog_data() {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<bool>("mainMinimized");
+        QTest::addColumn<bool>("dialogMinimized");
+        QTest::addColumn<QString>("restore");
+        for (const char* dialog : {"Set1", "Convert1"}) {
+            for (const char* restore : {"click", "double click", "Restore1", "command"}) {
+                QTest::addRow("%s open, both minimized, %s", dialog, restore)
+                    << dialog << true << true << restore;
+            }
+            QTest::addRow("%s open, only it minimized, click", dialog)
+                << dialog << false << true << "click";
+            QTest::addRow("%s open, only it minimized, command", dialog)
+                << dialog << false << true << "command";
+            QTest::addRow("%s open, main window minimized, click", dialog)
+                << dialog << true << false << "click";
+        }
+    }
+
+    // A restore from the tray brings back the dialog that was open with the main window, also
+    // when the window manager minimized it, and leaves it on top holding the input.
+    void restoreBringsBackTheDialog() {
+        QFETCH(QString, dialog);
+        QFETCH(bool, mainMinimized);
+        QFETCH(bool, dialogMinimized);
+        QFETCH(QString, restore);
+        ScopedTestClock clock(2024, 5, 23, 12, 34, 56);
+        Rig rig;
+        rig.tray = true;
+        QVERIFY(rig.StartShown(1));
+        QAction* open = dialog == QStringLiteral("Set1") ? rig.form->Set1 : rig.form->Convert1;
+        bool checked = false;
+        WhenDialog<QDialog>([&](QDialog* shown) {
+            if (mainMinimized) {
+                rig.form->setWindowState(Qt::WindowMinimized);
+                QTRY_VERIFY(!rig.form->isVisible());
+                QVERIFY(rig.app.Minimized());
+            }
+            if (dialogMinimized) {
+                shown->setWindowState(Qt::WindowMinimized);
+                QVERIFY(shown->isMinimized());
+            }
+            // Another program in front meanwhile.
+            QWidget other;
+            other.show();
+            other.activateWindow();
+            QTRY_COMPARE(QApplication::activeWindow(), &other);
+            if (restore == QStringLiteral("click"))
+                rig.form->TrayIcon->Activated(QSystemTrayIcon::Trigger);
+            else if (restore == QStringLiteral("double click"))
+                rig.form->TrayIcon->Activated(QSystemTrayIcon::DoubleClick);
+            else if (restore == QStringLiteral("Restore1"))
+                rig.form->Restore1->trigger();
+            else
+                open->trigger();  // the dialog is open already: only the restore runs
+            QVERIFY(rig.form->isVisible());
+            QVERIFY(!rig.form->isMinimized());
+            QVERIFY(!rig.app.Minimized());
+            QVERIFY(shown->isVisible());
+            QVERIFY(!shown->isMinimized());
+            QCOMPARE(QApplication::activeModalWidget(), shown);
+            QTRY_COMPARE(QApplication::activeWindow(), shown);
+            checked = true;
+            shown->reject();
+        });
+        open->trigger();
+        QVERIFY(checked);
+        QVERIFY(Form_Set == nullptr);
+        QVERIFY(Form_Convert == nullptr);
+    }
+
     // The copy and save items work from the tray while the window is hidden there.
     void copyAndSaveWhileMinimized() {
         ScopedTestClock clock(2024, 5, 23, 12, 34, 56);

@@ -1,8 +1,7 @@
 #pragma once
 // One Quarn per settings file. The first start holds a lock named after the file and listens on
 // a local socket; a later start with the same file asks it to show itself and ends. The lock of
-// a Quarn that died is stale at once (QLockFile checks that its process still runs). On Unix the
-// socket is the system's own, so that Quarn does not load Qt's network stack to listen on it.
+// a Quarn that died is stale at once (QLockFile checks that its process still runs).
 
 #include <QObject>
 #include <QString>
@@ -10,7 +9,6 @@
 
 class QLocalServer;
 class QLockFile;
-class QSocketNotifier;
 
 namespace quarn {
 
@@ -43,13 +41,7 @@ private:
 
     QString base_;
     std::unique_ptr<QLockFile> lock_;
-#if defined(_WIN32)
     QLocalServer* server_ = nullptr;
-#else
-    void Accept();
-    int listenFd_ = -1;
-    QSocketNotifier* listenNote_ = nullptr;
-#endif
     bool first_ = true;
 };
 

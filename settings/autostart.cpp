@@ -41,6 +41,28 @@ std::string EscapeValue(std::string_view value) {
     return out;
 }
 
+// Desktop entries are UTF-8: a path in another encoding cannot be named in one.
+bool ValidUtf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80           ? 1
+                                   : (lead >> 5) == 0x6  ? 2
+                                   : (lead >> 4) == 0xE  ? 3
+                                   : (lead >> 3) == 0x1E ? 4
+                                                         : 0;
+        if (length == 0 || i + length > text.size()) {
+            return false;
+        }
+        for (std::size_t k = 1; k < length; ++k) {
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) {
+                return false;
+            }
+        }
+        i += length;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string AutostartFile() {
@@ -95,6 +117,10 @@ bool AutostartOn(const std::string& file) {
 
 void SetAutostart(const std::string& file, bool on, std::string_view executablePath) {
     if (on) {
+        if (!ValidUtf8(executablePath)) {
+            throw FileError(std::make_error_code(std::errc::illegal_byte_sequence), "Cannot create",
+                            file);
+        }
         MakeFolders(file);
         const std::string entry = AutostartEntry(executablePath);
         SaveWholeFile(file,

@@ -22,7 +22,8 @@ std::string AutostartEntry(std::string_view executablePath);
 bool AutostartOn(const std::string& file);
 
 // Writes the entry for executablePath to file, making its folders (on), or removes file (off).
-// The write replaces the file in one step. A failure raises FileError naming file.
+// The write replaces the file in one step. A failure raises FileError naming file; so does an
+// executable's path that is not UTF-8, which no desktop entry can hold.
 void SetAutostart(const std::string& file, bool on, std::string_view executablePath);
 
 }  // namespace quarn

@@ -257,6 +257,20 @@ TEST_F(AutostartFailure, ReadOnlyFolder) {
     EXPECT_EQ(test::NamesIn(folder), std::vector<std::string>{EntryName});
 }
 
+// A program path that is not UTF-8 cannot stand in a desktop entry: refused, nothing written.
+TEST_F(AutostartFailure, PathThatIsNotUtf8) {
+    for (const char* path : {"/opt/caf\xE9/quarn", "/opt/\xC3/quarn", "/opt/\xE2\x82/q"}) {
+        try {
+            SetAutostart(file.string(), true, path);
+            ADD_FAILURE() << "no error for " << path;
+        } catch (const FileError& error) {
+            EXPECT_EQ(error.code(), std::errc::illegal_byte_sequence);
+            EXPECT_EQ(error.Path(), file.string());
+        }
+        EXPECT_FALSE(fs::exists(folder));
+    }
+}
+
 // An entry that is there is replaced whole, its folder keeps nothing else.
 TEST_F(AutostartFailure, OnReplacesAnOlderEntryInOneStep) {
     fs::create_directories(folder);

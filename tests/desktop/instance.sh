@@ -17,13 +17,16 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # Waits for a condition up to a deadline that a loaded machine (or a sanitizer build) meets:
 # two minutes, however long each look takes; never a fixed pause.
-until_true() {
-    local what=$1; shift
+wait_until() {
     local end=$((SECONDS + 120))
     until "$@"; do
-        [ $SECONDS -lt $end ] || fail "$what"
+        [ $SECONDS -lt $end ] || return 1
         sleep 0.1
     done
+}
+until_true() {
+    local what=$1; shift
+    wait_until "$@" || fail "$what"
 }
 
 exec {fd}<> <(:)
@@ -36,10 +39,17 @@ export DISPLAY=":$display" QT_QPA_PLATFORM=xcb HOME="$work/home" XDG_CONFIG_HOME
     XDG_RUNTIME_DIR="$work/runtime"
 unset WAYLAND_DISPLAY SESSION_MANAGER
 mkdir -p "$HOME"
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-started+=($!)
-until_true "openbox did not take the screen" \
-    sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"'
+# The window manager, started again should it die before it takes the screen.
+wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+for _ in 1 2 3; do
+    openbox --sm-disable >>"$work/openbox.log" 2>&1 &
+    wm_pid=$!
+    started+=("$wm_pid")
+    until_true "openbox did not take the screen: $(cat "$work/openbox.log")" \
+        sh -c "xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || ! kill -0 $wm_pid"
+    wm_up && break
+done
+wm_up || fail "openbox did not take the screen: $(cat "$work/openbox.log")"
 # The tray is started again should it die while docking.
 tray_up() { xdotool search --name '^panel$' >/dev/null 2>&1; }
 for _ in 1 2 3; do
@@ -70,6 +80,13 @@ main_windows() {
     return 0
 }
 shown() { [ -n "$(main_windows "$1")" ]; }
+# For a failure: every window of that process, with its state.
+windows_of() {
+    local w
+    for w in $(xdotool search --pid "$1" 2>/dev/null); do
+        echo "$w $(xprop -id "$w" _NET_WM_NAME WM_STATE 2>/dev/null | tr '\n' ' ')"
+    done
+}
 running() { kill -0 "$1" 2>/dev/null; }
 sockets() { ls "$work/runtime"/quarn-*.socket 2>/dev/null | wc -l; }
 
@@ -88,7 +105,7 @@ timeout 120 "$work/a/quarn" >"$work/second.log" 2>&1 || status=$?
 elapsed=$((($(date +%s%N) - begin) / 1000000))
 [ "$status" -eq 0 ] || fail "the second start ended with $status: $(cat "$work/second.log")"
 echo "second start ended with 0 after ${elapsed} ms"
-until_true "the first Quarn did not show its window" shown "$first"
+wait_until shown "$first" || fail "the first Quarn did not show its window: $(windows_of "$first")"
 running "$first" || fail "the first Quarn ended"
 [ "$(main_windows "$first" | wc -l)" -eq 1 ] || fail "not one main window"
 

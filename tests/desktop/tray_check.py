@@ -211,7 +211,10 @@ class Desktop:
         how = self.put_away()
         self.bus.call(self.item[0], self.item[1], ITEM, "Activate",
                       GLib.Variant("(ii)", (0, 0)))
-        wait_for("the window back in front", self.window_in_front)
+        try:
+            wait_for("the window back in front", self.window_in_front)
+        except AssertionError as error:
+            raise AssertionError("%s (%s)" % (error, self.where()))
         return how + ", back after Activate"
 
     def restore(self):
@@ -306,6 +309,14 @@ class Wayland(Desktop):
         self.quarn_running()
         return found and found[0].get("visible") and found[0].get("focused") and \
             found[1] != "__i3_scratch"
+
+    def where(self):
+        found = self.view()
+        if not found:
+            return "no window in sway's tree"
+        node, workspace = found
+        return "on workspace %s, visible %s, focused %s" % (workspace, node.get("visible"),
+                                                            node.get("focused"))
 
     def put_away(self):
         # sway has no minimize; its scratchpad hides a window the same way, without telling it.
@@ -434,11 +445,22 @@ class X11(Desktop):
     def window_in_front(self):
         self.quarn_running()
         attrs = self.window.get_attributes()
-        return attrs.map_state == 2 and self.wm_state() == 1  # viewable, normal
+        if attrs.map_state != 2 or self.wm_state() != 1:  # viewable, normal
+            return False
+        # In front: the window manager made it the active window.
+        active = self.x.screen().root.get_full_property(
+            self.x.intern_atom("_NET_ACTIVE_WINDOW"), 0)
+        return active is not None and active.value[0] == self.window.id
+
+    def where(self):
+        attrs = self.window.get_attributes()
+        return "map state %d, WM_STATE %d" % (attrs.map_state, self.wm_state())
 
     def put_away(self):
         # The minimize box of the frame: the window manager iconifies, Quarn is told and hides
-        # in the tray, leaving the taskbar.
+        # in the tray, leaving the taskbar. First a call to Quarn's item, answered once its event
+        # loop has come round: a restore just seen on the screen has then ended inside Quarn too.
+        self.bus.prop(self.item[0], self.item[1], ITEM, "Status")
         from Xlib import X
         from Xlib.protocol import event
         root = self.x.screen().root

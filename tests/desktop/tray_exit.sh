@@ -36,11 +36,16 @@ pids+=($!)
 wait_for 60 test -s "$work/displayfd" || { echo "no Xvfb"; exit 1; }
 export DISPLAY=":$(head -1 "$work/displayfd")"
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
-openbox >/dev/null 2>&1 &
-pids+=($!)
-# The tray docks into a running window manager.
+# The tray docks into a running window manager, which is started again should it die first.
 wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-wait_for 120 wm_ready || { echo "no window manager"; exit 1; }
+for attempt in 1 2 3; do
+    openbox >>"$work/openbox.log" 2>&1 &
+    wm_pid=$!
+    pids+=($wm_pid)
+    wait_for 120 bash -c "xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || ! kill -0 $wm_pid"
+    wm_ready && break
+done
+wm_ready || { echo "no window manager"; cat "$work/openbox.log"; exit 1; }
 tray_ready() { xdotool search --name '^panel$' >/dev/null 2>&1; }
 for attempt in 1 2 3; do
     trayer --edge top --align right --widthtype pixel --width 100 --height 24 \

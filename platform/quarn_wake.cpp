@@ -24,8 +24,10 @@ using std::chrono::milliseconds;
 
 namespace {
 
+#if defined(__linux__)
 // Further than any delay asked for: the real-time timer is there only to be cancelled.
 constexpr std::time_t FarFuture = 7258118400;  // 2200-01-01
+#endif
 
 class SystemWake final : public WakeSource {
 public:
@@ -58,11 +60,13 @@ public:
         armed_ = true;
         delay = std::max(delay, milliseconds(1));
         if (precise_) {
+#if defined(__linux__)
             timespec now{};
             clock_gettime(CLOCK_REALTIME, &now);
             if (const auto change =
                     OffsetChangeWithin(now.tv_sec, now.tv_nsec, delay, &SystemOffsetAt))
                 delay = std::max(*change, milliseconds(1));
+#endif
         } else {
             // Without word of a clock or zone change, look again within a second.
             delay = std::min(delay, milliseconds(1000));
@@ -197,7 +201,12 @@ std::unique_ptr<WakeSource> MakeSystemWakeSource(const QString& zoneFile) {
 }
 
 long SystemOffsetAt(std::time_t moment) {
-    tzset();  // a replaced zone file counts from now on
+    // A replaced zone file counts from now on.
+#if defined(_WIN32)
+    _tzset();
+#else
+    tzset();
+#endif
     std::tm local{};
 #if defined(_WIN32)
     if (localtime_s(&local, &moment) != 0)

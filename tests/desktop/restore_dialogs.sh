@@ -79,20 +79,34 @@ box_back() { viewable "$1" && ! hidden "$1" && active "$1"; }
 
 # Opens the tray menu and picks the item whose key is $2. A key that comes before the menu
 # takes the keyboard is lost: it is pressed again while the menu stays open.
-new_window() {
-    xdotool search --onlyvisible --pid "$1" 2>/dev/null | sort | comm -13 "$2" - | head -1 | grep .
+# The menu among the windows shown since $2 was listed: the tray icon's tooltip may show too.
+new_menu() {
+    local w
+    for w in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null | sort | comm -13 "$2" -); do
+        if ! xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q TOOLTIP; then
+            echo "$w"
+            return 0
+        fi
+    done
+    return 1
 }
 tray_menu() {
-    local pid=$1 key=$2 icon menu attempt
+    local pid=$1 key=$2 icon menu round attempt
     icon=$(tray_icon "$pid") || return 1
-    xdotool search --onlyvisible --pid "$pid" 2>/dev/null | sort >"$work/before"
-    # shellcheck disable=SC2086
-    xdotool mousemove $icon click 3
-    wait_for 30 new_window "$pid" "$work/before" >/dev/null || return 1
-    menu=$(new_window "$pid" "$work/before")
-    for attempt in 1 2 3 4 5; do
-        xdotool key "$key"
-        wait_for 5 not_viewable "$menu" && return 0
+    # A menu that did not take the keyboard is closed and opened again.
+    for round in 1 2 3; do
+        xdotool search --onlyvisible --pid "$pid" 2>/dev/null | sort >"$work/before"
+        # shellcheck disable=SC2086
+        xdotool mousemove $icon click 3
+        wait_for 30 new_menu "$pid" "$work/before" >/dev/null || continue
+        menu=$(new_menu "$pid" "$work/before")
+        for attempt in 1 2 3; do
+            xdotool key "$key"
+            wait_for 5 not_viewable "$menu" && return 0
+        done
+        xdotool key Escape
+        wait_for 5 not_viewable "$menu" || xdotool mousemove 5 700 click 1
+        wait_for 10 not_viewable "$menu"
     done
     return 1
 }

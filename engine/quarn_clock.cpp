@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+#include "engine/quarn_schedule.h"
+
 namespace quarn {
 
 namespace {
@@ -48,6 +50,35 @@ std::optional<std::int32_t> SystemUtcOffset() {
     return -static_cast<std::int32_t>(bias) * 60;
 }
 
+namespace {
+
+// Seconds local time is ahead of UTC at a moment in seconds since 1970-01-01 UTC.
+std::optional<std::int32_t> OffsetAtUtc(std::int64_t utcSeconds) {
+    // FILETIME counts 100 ns from 1601-01-01 UTC, and nothing before it.
+    constexpr std::int64_t From1601 = 11'644'473'600;
+    constexpr std::int64_t TicksPerSecond = 10'000'000;
+    if (utcSeconds < -From1601) {
+        return std::nullopt;
+    }
+    const std::uint64_t ticks = static_cast<std::uint64_t>(utcSeconds + From1601) * TicksPerSecond;
+    FILETIME utcFile{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+    SYSTEMTIME utc{};
+    SYSTEMTIME local{};
+    FILETIME localFile{};
+    if (!::FileTimeToSystemTime(&utcFile, &utc) ||
+        !::SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local) ||
+        !::SystemTimeToFileTime(&local, &localFile)) {
+        return std::nullopt;
+    }
+    const std::uint64_t localTicks =
+        (static_cast<std::uint64_t>(localFile.dwHighDateTime) << 32) | localFile.dwLowDateTime;
+    return static_cast<std::int32_t>(
+        (static_cast<std::int64_t>(localTicks) - static_cast<std::int64_t>(ticks)) /
+        TicksPerSecond);
+}
+
+}  // namespace
+
 #else
 
 Moment SystemClock() {
@@ -82,7 +113,42 @@ std::optional<std::int32_t> SystemUtcOffset() {
     return static_cast<std::int32_t>(local.tm_gmtoff);
 }
 
+namespace {
+
+std::optional<std::int32_t> OffsetAtUtc(std::int64_t utcSeconds) {
+    const auto at = static_cast<time_t>(utcSeconds);
+    tm local{};
+    if (localtime_r(&at, &local) == nullptr) {
+        return std::nullopt;
+    }
+    return static_cast<std::int32_t>(local.tm_gmtoff);
+}
+
+}  // namespace
+
 #endif
+
+std::optional<std::int32_t> SystemUtcOffsetAt(const Moment& local) {
+#ifndef _WIN32
+    // As the clock does: a change of the system's zone is seen at once.
+    tzset();
+#endif
+    // The local date and time counted as if it were UTC.
+    const std::int64_t wall = DaysFromCivil(local.year, local.month, local.day) * 86400 +
+                              local.hour * 3600 + local.minute * 60 + local.second;
+    // No zone is more than a day ahead or behind, and no two changes of clocks come within a
+    // day: the offsets a day either side are the ones before and after any change near wall.
+    // (mktime would decide the skipped and the repeated hour each system its own way.)
+    const std::optional<std::int32_t> before = OffsetAtUtc(wall - 86400);
+    const std::optional<std::int32_t> after = OffsetAtUtc(wall + 86400);
+    for (const std::optional<std::int32_t>& offset : {before, after}) {
+        if (offset && OffsetAtUtc(wall - *offset) == offset) {
+            return offset;
+        }
+    }
+    // The hour the clocks skip: read as the clock showed it before it was put forward.
+    return before ? before : after;
+}
 
 Moment ReadLocalClock() {
     return installedClock != nullptr ? installedClock() : SystemClock();

@@ -43,4 +43,9 @@ std::optional<std::int32_t> ReadUtcOffset();
 // Installs an offset source and returns the one it replaces; nullptr puts the system's back.
 UtcOffsetSource InstallUtcOffset(UtcOffsetSource source);
 
+// Seconds local time is ahead of UTC at the local date and time given (year, month, day, hour,
+// minute, second), daylight-saving time included; none when the system cannot tell. A time the
+// clocks skip or pass twice at a change takes the offset in force before the change.
+std::optional<std::int32_t> SystemUtcOffsetAt(const Moment& local);
+
 }  // namespace quarn

@@ -97,7 +97,9 @@ QString HelpText(const QCommandLineParser& parser) {
         "\nWith no options Quarn opens its window. --print writes the date line and the time\n"
         "line as the window shows them; --format (or +FORMAT) writes one line built from\n"
         "FORMAT instead. The zone and the switch not given come from Quarn's settings file,\n"
-        "else the zone from the machine.\n"
+        "else the zone from the machine: the whole hours local time is ahead of UTC at the\n"
+        "moment printed, summer time or not; a time the clocks skip or repeat takes the\n"
+        "offset before the change.\n"
         "\nFORMAT conversions:\n");
     for (const FormatConversion& conversion : FormatConversions) {
         text += QStringLiteral("  %") + QLatin1Char(conversion.letter) + QStringLiteral("  ") +
@@ -149,6 +151,20 @@ int Print(const CommandLine& command, const PrintServices& services, std::FILE* 
     request.flavor = settings.Flavor;
     request.bugCompatible = command.bugCompatible || settings.BugCompatible != 0;
 
+    // One reading of the clock for whatever the command line leaves open.
+    request.moment = services.clock != nullptr ? services.clock() : ReadLocalClock();
+    if (command.date) {
+        request.moment.year = command.date->year;
+        request.moment.month = command.date->month;
+        request.moment.day = command.date->day;
+    }
+    if (command.time) {
+        request.moment.hour = command.time->hour;
+        request.moment.minute = command.time->minute;
+        request.moment.second = command.time->second;
+        request.moment.millisecond = 0;
+    }
+
     std::int32_t zone = ZoneUnset;
     if (command.zone) {
         zone = *command.zone;
@@ -156,7 +172,11 @@ int Print(const CommandLine& command, const PrintServices& services, std::FILE* 
         const bool fileZone = verdict == PeekVerdict::Loaded && IsValidZone(settings.TimeZone);
         if (fileZone && settings.ZoneFromMachine == 0)
             zone = settings.TimeZone;
-        if (zone == ZoneUnset && services.machineZone != nullptr)
+        // Another moment takes the offset in force then, summer time or not, not today's.
+        const bool otherMoment = command.date || command.time;
+        if (zone == ZoneUnset && otherMoment && services.machineZoneAt != nullptr)
+            zone = services.machineZoneAt(request.moment);
+        else if (zone == ZoneUnset && services.machineZone != nullptr)
             zone = services.machineZone();
         // The machine cannot tell: the zone it gave last time, as the file keeps it.
         if (zone == ZoneUnset && fileZone)
@@ -171,19 +191,6 @@ int Print(const CommandLine& command, const PrintServices& services, std::FILE* 
     }
     request.zone = static_cast<std::int8_t>(zone);
 
-    // One reading of the clock for whatever the command line leaves open.
-    request.moment = services.clock != nullptr ? services.clock() : ReadLocalClock();
-    if (command.date) {
-        request.moment.year = command.date->year;
-        request.moment.month = command.date->month;
-        request.moment.day = command.date->day;
-    }
-    if (command.time) {
-        request.moment.hour = command.time->hour;
-        request.moment.minute = command.time->minute;
-        request.moment.second = command.time->second;
-        request.moment.millisecond = 0;
-    }
     if (command.format) {
         request.useFormat = true;
         request.format = *command.format;
@@ -203,6 +210,10 @@ int Print(const CommandLine& command, const PrintServices& services, std::FILE* 
 
 std::int32_t SystemMachineZone() {
     return MachineTimeZone(&QuerySystemZone);
+}
+
+std::int32_t SystemMachineZoneAt(const Moment& local) {
+    return MachineTimeZone([&local] { return QuerySystemZoneAtLocal(local); });
 }
 
 }  // namespace
@@ -312,6 +323,7 @@ PrintServices SystemPrintServices() {
     PrintServices services;
     services.executablePath = ExecutablePath();
     services.machineZone = &SystemMachineZone;
+    services.machineZoneAt = &SystemMachineZoneAt;
     return services;
 }
 

@@ -39,6 +39,8 @@ struct PrintServices {
     std::string executablePath;
     // Whole hours ahead of UTC now, or ZoneUnset when the machine cannot tell.
     std::int32_t (*machineZone)() = nullptr;
+    // The same at a local date and time, for a moment the command line names.
+    std::int32_t (*machineZoneAt)(const Moment& local) = nullptr;
     ClockSource clock = nullptr;
 };
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/quarn_clock.h"
 #include "settings/quarn_zone.h"
 
 class QWidget;
@@ -84,6 +85,10 @@ std::unique_ptr<SoundPlayer> MakeSystemSoundPlayer();
 // The system's zone now: the offset in force, as the local clock applies it, and whether
 // daylight time is in force.
 ZoneAnswer QuerySystemZone();
+
+// The system's zone at a local date and time: the offset in force then (SystemUtcOffsetAt).
+// Fails as QuerySystemZone does for a zone the system does not know.
+ZoneAnswer QuerySystemZoneAtLocal(const Moment& local);
 
 // Moves a window to the middle of its owner's screen (or the primary screen), rather than over
 // its owner as Qt places a dialog.

@@ -119,4 +119,17 @@ ZoneAnswer QuerySystemZone() {
     return answer;
 }
 
+ZoneAnswer QuerySystemZoneAtLocal(const Moment& local) {
+    ZoneAnswer answer = QuerySystemZone();
+    if (answer.status == ZoneStatus::Failed) {
+        return answer;
+    }
+    if (const std::optional<std::int32_t> offset = SystemUtcOffsetAt(local)) {
+        answer.biasMinutes = -*offset / 60;
+    } else {
+        answer = {0, ZoneStatus::Failed};
+    }
+    return answer;
+}
+
 }  // namespace quarn

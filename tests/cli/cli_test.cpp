@@ -385,6 +385,101 @@ TEST_F(QuarnProcess, NoZoneAnywhereExits1AndMakesNoFile) {
     EXPECT_EQ(Files(), QStringList({"home", "quarn"}));
 }
 
+// The machine's zone for a moment the command line names is the offset in force at that local
+// date and time, whenever Quarn is asked. Expected lines by the rule: local time minus the
+// zone gives UTC; n minutes after 05:23 UTC, past THUD's 116, is hour (n - 115) / 5 + 1 and
+// minute (n - 115) % 5, the second the real second / 12.
+struct MachineCase {
+    const char* name;
+    const char* tz;
+    const char* date;
+    const char* time;
+    const char* out;
+};
+
+void PrintTo(const MachineCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class MachineZoneAt : public QuarnProcess, public testing::WithParamInterface<MachineCase> {};
+
+TEST_P(MachineZoneAt, OffsetInForceAtTheMomentPrinted) {
+    const MachineCase& c = GetParam();
+    const Outcome run =
+        Run({QStringLiteral("--date"), QString::fromLatin1(c.date), QStringLiteral("--time"),
+             QString::fromLatin1(c.time), QStringLiteral("+%T")},
+            QString::fromLatin1(c.tz));
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(Files(), QStringList({"home", "quarn"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Zones, MachineZoneAt,
+    testing::Values(
+        // Zone 2: 10:00 UTC, n 277. Zone 1: 11:00 UTC, n 337.
+        MachineCase{"BerlinJuly", "Europe/Berlin", "2024-07-15", "12:00:00", "33:02:00 (1)\n"},
+        MachineCase{"BerlinJanuary", "Europe/Berlin", "2024-01-15", "12:00:00", "45:02:00 (1)\n"},
+        // Summer time begins at 01:00 UTC on 31 March 2024: 02:00 local becomes 03:00.
+        // 01:59:59 is zone 1: 00:59:59 UTC, n 1176.
+        MachineCase{"BerlinLastWinterSecond", "Europe/Berlin", "2024-03-31", "01:59:59",
+                    "213:01:04 (1)\n"},
+        // The skipped hour takes zone 1, the offset before the change: 01:30 UTC, n 1207.
+        MachineCase{"BerlinSkippedHour", "Europe/Berlin", "2024-03-31", "02:30:00",
+                    "219:02:00 (1)\n"},
+        // 03:00 is zone 2: 01:00 UTC, n 1177.
+        MachineCase{"BerlinFirstSummerMoment", "Europe/Berlin", "2024-03-31", "03:00:00",
+                    "213:02:00 (1)\n"},
+        // Summer time ends at 01:00 UTC on 27 October 2024: 03:00 local becomes 02:00.
+        // 01:59:59 is zone 2: 23:59:59 UTC, n 1116.
+        MachineCase{"BerlinBeforeTheRepeatedHour", "Europe/Berlin", "2024-10-27", "01:59:59",
+                    "201:01:04 (1)\n"},
+        // The repeated hour takes zone 2, the offset before the change: 00:30 UTC, n 1147.
+        MachineCase{"BerlinRepeatedHour", "Europe/Berlin", "2024-10-27", "02:30:00",
+                    "207:02:00 (1)\n"},
+        // 03:00 is zone 1: 02:00 UTC, n 1237.
+        MachineCase{"BerlinAfterTheRepeatedHour", "Europe/Berlin", "2024-10-27", "03:00:00",
+                    "225:02:00 (1)\n"},
+        // Summer in January: zone 11, 01:00 UTC, n 1177; zone 10 in July, 02:00 UTC, n 1237.
+        MachineCase{"SydneyJanuary", "Australia/Sydney", "2024-01-15", "12:00:00",
+                    "213:02:00 (1)\n"},
+        MachineCase{"SydneyJuly", "Australia/Sydney", "2024-07-15", "12:00:00", "225:02:00 (1)\n"},
+        // -2:30 in summer is zone -2: 14:00 UTC, n 517; -3:30 in winter is -3: 15:00, n 577.
+        MachineCase{"StJohnsJuly", "America/St_Johns", "2024-07-15", "12:00:00", "81:02:00 (1)\n"},
+        MachineCase{"StJohnsJanuary", "America/St_Johns", "2024-01-15", "12:00:00",
+                    "93:02:00 (1)\n"}),
+    [](const testing::TestParamInfo<MachineCase>& info) { return std::string(info.param.name); });
+
+// A zone from the command line or from the file leaves the date out of it: July and January
+// in Berlin give the same zone.
+TEST_F(QuarnProcess, AZoneNotTheMachinesIsTheSameOnEveryDate) {
+    const auto at = [](const char* date) {
+        return QStringList{QStringLiteral("--date"), QString::fromLatin1(date),
+                           QStringLiteral("--time"), QStringLiteral("12:00:00"),
+                           QStringLiteral("+%T")};
+    };
+    const QString berlin = QStringLiteral("Europe/Berlin");
+    // --zone 1: 11:00 UTC, n 337, on both dates.
+    for (const char* date : {"2024-07-15", "2024-01-15"}) {
+        const Outcome run =
+            Run(at(date) + QStringList{QStringLiteral("--zone"), QStringLiteral("1")}, berlin);
+        EXPECT_EQ(run.out, "45:02:00 (1)\n") << date;
+        EXPECT_EQ(run.status, 0) << date;
+    }
+    // Zone 3 in the file, not from the machine: 09:00 UTC, n 217.
+    WriteConfig(3, 0, 0);
+    for (const char* date : {"2024-07-15", "2024-01-15"}) {
+        const Outcome run = Run(at(date), berlin);
+        EXPECT_EQ(run.out, "21:02:00 (1)\n") << date;
+        EXPECT_EQ(run.status, 0) << date;
+    }
+    // Zone 3 in the file from the machine: the machine's zone of each date.
+    WriteConfig(3, 0, 1);
+    EXPECT_EQ(Run(at("2024-07-15"), berlin).out, "33:02:00 (1)\n");
+    EXPECT_EQ(Run(at("2024-01-15"), berlin).out, "45:02:00 (1)\n");
+}
+
 TEST_F(QuarnProcess, DamagedFileIsNamedLeftAloneAndTheMachineAsked) {
     const QByteArray damaged("\x10Quarn:5.23-d-42\x03\x5c\x00\x00\x03\x01\x00\x00\x01", 25);
     WriteFile(damaged);

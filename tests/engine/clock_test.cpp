@@ -83,6 +83,20 @@ TEST(SystemUtcOffset, TurnsTheLocalTimeBackIntoUtc) {
     ExpectNowInZone(*offset);
 }
 
+// On every system: the offset at the local time now is the offset in force now, but in an
+// hour the clocks pass twice, whose first pass (the larger offset, by at most two hours) is
+// taken.
+TEST(SystemUtcOffsetAt, NowIsTheOffsetInForce) {
+    const std::optional<std::int32_t> now = SystemUtcOffset();
+    ASSERT_TRUE(now.has_value());
+    const std::optional<std::int32_t> at = SystemUtcOffsetAt(SystemClock());
+    ASSERT_TRUE(at.has_value());
+    if (*at != *now) {
+        EXPECT_GT(*at, *now);
+        EXPECT_LE(*at - *now, 7200);
+    }
+}
+
 std::optional<std::int32_t> Kolkata() {
     return 5 * 3600 + 30 * 60;
 }
@@ -146,6 +160,67 @@ INSTANTIATE_TEST_SUITE_P(Rules, SystemUtcOffsetUnder,
                                            RuleCase{"EST5EDT,0/0,J365/25", -4 * 3600},
                                            RuleCase{"CET-1CEST,0/0,J365/25", 2 * 3600},
                                            RuleCase{"JST-9", 9 * 3600}));
+
+struct LocalCase {
+    const char* name;
+    const char* tz;
+    Moment local;
+    std::int32_t offset;
+};
+
+void PrintTo(const LocalCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+constexpr Moment At(int year, int month, int day, int hour, int minute, int second) {
+    Moment m;
+    m.year = static_cast<std::uint16_t>(year);
+    m.month = static_cast<std::uint16_t>(month);
+    m.day = static_cast<std::uint16_t>(day);
+    m.hour = static_cast<std::uint16_t>(hour);
+    m.minute = static_cast<std::uint16_t>(minute);
+    m.second = static_cast<std::uint16_t>(second);
+    return m;
+}
+
+class SystemUtcOffsetAtLocal : public ::testing::TestWithParam<LocalCase> {};
+
+// The offset in force at a local date and time, not now. Berlin's clocks go forward at 01:00
+// UTC on 31 March 2024 and back at 01:00 UTC on 27 October 2024.
+TEST_P(SystemUtcOffsetAtLocal, OffsetInForceThen) {
+    const ScopedTz zone(GetParam().tz);
+    EXPECT_EQ(SystemUtcOffsetAt(GetParam().local), std::optional<std::int32_t>(GetParam().offset));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moments, SystemUtcOffsetAtLocal,
+    ::testing::Values(
+        LocalCase{"BerlinJuly", "Europe/Berlin", At(2024, 7, 15, 12, 0, 0), 7200},
+        LocalCase{"BerlinJanuary", "Europe/Berlin", At(2024, 1, 15, 12, 0, 0), 3600},
+        LocalCase{"LastWinterSecond", "Europe/Berlin", At(2024, 3, 31, 1, 59, 59), 3600},
+        // Skipped: read as the clock showed it before it was put forward.
+        LocalCase{"SkippedHourStart", "Europe/Berlin", At(2024, 3, 31, 2, 0, 0), 3600},
+        LocalCase{"SkippedHourEnd", "Europe/Berlin", At(2024, 3, 31, 2, 59, 59), 3600},
+        LocalCase{"FirstSummerSecond", "Europe/Berlin", At(2024, 3, 31, 3, 0, 0), 7200},
+        LocalCase{"SpringNoon", "Europe/Berlin", At(2024, 3, 31, 12, 0, 0), 7200},
+        LocalCase{"SpringEve", "Europe/Berlin", At(2024, 3, 30, 23, 0, 0), 3600},
+        // Passed twice: its first pass, still in summer time.
+        LocalCase{"RepeatedHourStart", "Europe/Berlin", At(2024, 10, 27, 2, 0, 0), 7200},
+        LocalCase{"RepeatedHourEnd", "Europe/Berlin", At(2024, 10, 27, 2, 59, 59), 7200},
+        LocalCase{"AfterTheRepeatedHour", "Europe/Berlin", At(2024, 10, 27, 3, 0, 0), 3600},
+        LocalCase{"AutumnEve", "Europe/Berlin", At(2024, 10, 26, 23, 0, 0), 7200},
+        // Local mean time before the zones: 0:53:28.
+        LocalCase{"Berlin1601", "Europe/Berlin", At(1601, 1, 1, 0, 0, 0), 3208},
+        LocalCase{"Berlin9999July", "Europe/Berlin", At(9999, 7, 1, 12, 0, 0), 7200},
+        LocalCase{"SydneyJanuary", "Australia/Sydney", At(2024, 1, 15, 12, 0, 0), 11 * 3600},
+        LocalCase{"SydneyJuly", "Australia/Sydney", At(2024, 7, 15, 12, 0, 0), 10 * 3600},
+        LocalCase{"StJohnsJuly", "America/St_Johns", At(2024, 7, 15, 12, 0, 0), -9000},
+        LocalCase{"StJohnsJanuary", "America/St_Johns", At(2024, 1, 15, 12, 0, 0), -12600},
+        LocalCase{"Kolkata", "Asia/Kolkata", At(2024, 7, 15, 12, 0, 0), 19800},
+        // A rule of the TZ variable: summer from April's first Sunday to October's.
+        LocalCase{"RuleSummer", "XST-1XDT,M4.1.0/2,M10.1.0/3", At(2024, 6, 1, 0, 0, 0), 7200},
+        LocalCase{"RuleWinter", "XST-1XDT,M4.1.0/2,M10.1.0/3", At(2024, 12, 1, 0, 0, 0), 3600}),
+    [](const ::testing::TestParamInfo<LocalCase>& info) { return std::string(info.param.name); });
 
 TEST(SystemClock, FollowsAChangeOfZoneWhileRunning) {
     {

@@ -5,66 +5,9 @@
 # told about the frame of dialogs and boxes. Usage: restore_dialogs.sh <quarn>
 set -uo pipefail
 quarn=$(readlink -f "$1")
-here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=/dev/null
-source "$here/../../scripts/common.sh" >/dev/null
-QUARN_PACKAGES=()
-set +e
-install_missing xvfb openbox trayer xdotool x11-utils >&2
+# shellcheck source=tests/desktop/x_desktop.sh
+source "$(dirname "$0")/x_desktop.sh"
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-# Waits up to $1 seconds for the command that follows to succeed.
-wait_for() {
-    local limit=$1
-    shift
-    local end=$((SECONDS + limit))
-    until "$@"; do
-        [ $SECONDS -lt $end ] || return 1
-        sleep 0.1
-    done
-}
-
-exec 3>"$work/displayfd"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-wait_for 30 test -s "$work/displayfd" || { echo "no Xvfb"; exit 1; }
-export DISPLAY=":$(head -1 "$work/displayfd")"
-unset WAYLAND_DISPLAY QT_QPA_PLATFORM
-openbox >/dev/null 2>&1 &
-pids+=($!)
-wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-wait_for 60 wm_ready || { echo "no window manager"; exit 1; }
-tray_ready() { xdotool search --name '^panel$' >/dev/null 2>&1; }
-for attempt in 1 2 3; do
-    trayer --edge top --align right --widthtype pixel --width 100 --height 24 \
-        >"$work/trayer.log" 2>&1 &
-    tray_pid=$!
-    pids+=($tray_pid)
-    wait_for 60 bash -c "xdotool search --name '^panel\$' >/dev/null 2>&1 || ! kill -0 $tray_pid"
-    tray_ready && break
-done
-tray_ready || { echo "no tray"; cat "$work/trayer.log"; exit 1; }
-
-# The tray icon: the small window of the program embedded in the tray.
-tray_icon() {
-    local w
-    for w in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
-        eval "$(xdotool getwindowgeometry --shell "$w")"
-        if [ "$WIDTH" -le 64 ] && [ "$HEIGHT" -le 64 ]; then
-            echo "$((X + WIDTH / 2)) $((Y + HEIGHT / 2))"
-            return 0
-        fi
-    done
-    return 1
-}
 # The program's window with this title, shown or minimized.
 window_named() { xdotool search --all --pid "$1" --name "^$2\$" 2>/dev/null | head -1; }
 viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
@@ -79,23 +22,12 @@ box_back() { viewable "$1" && ! hidden "$1" && active "$1"; }
 
 # Opens the tray menu and picks the item whose key is $2. A key that comes before the menu
 # takes the keyboard is lost: it is pressed again while the menu stays open.
-# The menu among the windows shown since $2 was listed: the tray icon's tooltip may show too.
-new_menu() {
-    local w
-    for w in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null | sort | comm -13 "$2" -); do
-        if ! xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q TOOLTIP; then
-            echo "$w"
-            return 0
-        fi
-    done
-    return 1
-}
 tray_menu() {
     local pid=$1 key=$2 icon menu round attempt
     icon=$(tray_icon "$pid") || return 1
     # A menu that did not take the keyboard is closed and opened again.
     for round in 1 2 3; do
-        xdotool search --onlyvisible --pid "$pid" 2>/dev/null | sort >"$work/before"
+        shown_windows "$pid" >"$work/before"
         # shellcheck disable=SC2086
         xdotool mousemove $icon click 3
         wait_for 30 new_menu "$pid" "$work/before" >/dev/null || continue

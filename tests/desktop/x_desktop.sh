@@ -1,0 +1,87 @@
+#!/bin/bash
+# Sourced by the desktop tests: a private X display (Xvfb on a display number the server picks)
+# with openbox and trayer, each started again should it die while starting, and the helpers to
+# find Quarn's tray icon and its menu. Sets DISPLAY, work (a scratch folder) and pids (killed,
+# with the folder removed, on exit).
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=/dev/null
+source "$here/../../scripts/common.sh" >/dev/null
+QUARN_PACKAGES=()
+set +e
+install_missing xvfb openbox trayer xdotool x11-utils >&2
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Waits up to $1 seconds for the command that follows to succeed.
+wait_for() {
+    local limit=$1
+    shift
+    local end=$((SECONDS + limit))
+    until "$@"; do
+        [ $SECONDS -lt $end ] || return 1
+        sleep 0.1
+    done
+}
+
+exec 3>"$work/displayfd"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+wait_for 60 test -s "$work/displayfd" || { echo "no Xvfb"; exit 1; }
+exec 3>&-
+export DISPLAY=":$(head -1 "$work/displayfd")"
+unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+# The tray docks into a running window manager.
+wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+for attempt in 1 2 3; do
+    openbox >>"$work/openbox.log" 2>&1 &
+    wm_pid=$!
+    pids+=($wm_pid)
+    wait_for 120 bash -c "xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || ! kill -0 $wm_pid"
+    wm_ready && break
+done
+wm_ready || { echo "no window manager"; cat "$work/openbox.log"; exit 1; }
+tray_ready() { xdotool search --name '^panel$' >/dev/null 2>&1; }
+for attempt in 1 2 3; do
+    trayer --edge top --align right --widthtype pixel --width 100 --height 24 \
+        >"$work/trayer.log" 2>&1 &
+    tray_pid=$!
+    pids+=($tray_pid)
+    wait_for 60 bash -c "xdotool search --name '^panel\$' >/dev/null 2>&1 || ! kill -0 $tray_pid"
+    tray_ready && break
+done
+tray_ready || { echo "no tray"; cat "$work/trayer.log"; exit 1; }
+
+# The tray icon: the small window of the program embedded in the tray.
+tray_icon() {
+    local w
+    for w in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
+        eval "$(xdotool getwindowgeometry --shell "$w")"
+        if [ "$WIDTH" -le 64 ] && [ "$HEIGHT" -le 64 ]; then
+            echo "$((X + WIDTH / 2)) $((Y + HEIGHT / 2))"
+            return 0
+        fi
+    done
+    return 1
+}
+
+# The program's windows on screen, sorted, for new_menu.
+shown_windows() { xdotool search --onlyvisible --pid "$1" 2>/dev/null | sort; }
+# The tray menu among the windows shown since the list in file $2 was taken: the tray icon's
+# tooltip may show too.
+new_menu() {
+    local w
+    for w in $(shown_windows "$1" | comm -13 "$2" -); do
+        if ! xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q TOOLTIP; then
+            echo "$w"
+            return 0
+        fi
+    done
+    return 1
+}

@@ -90,8 +90,9 @@ QList<SinkInput> SinkInputs() {
     QList<SinkInput> inputs;
     const QString text = QString::fromUtf8(*output);
     static const QRegularExpression head(QStringLiteral("^Sink Input #(\\d+)$"));
+    // The stream's sample format, told by its value: "u8 2ch 16000Hz".
     static const QRegularExpression sampleFormat(
-        QStringLiteral("^\\s*Sample Specification: (.*)$"));
+        QStringLiteral("^\\s*Sample [^:]*: (\\S+ \\d+ch \\d+Hz)$"));
     static const QRegularExpression app(QStringLiteral("^\\s*application.name = \"(.*)\"$"));
     for (const QString& line : text.split(QLatin1Char('\n'))) {
         if (const auto m = head.match(line); m.hasMatch())

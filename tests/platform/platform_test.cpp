@@ -630,17 +630,24 @@ private slots:
         const std::unique_ptr<WakeSource> wake =
             MakeSystemWakeSource(dir.filePath(QStringLiteral("localtime")));
         QSignalSpy wakes(wake.get(), &WakeSource::Wake);
-        QElapsedTimer clock;
-        clock.start();
-        wake->WakeIn(1ms);
-        wake->Cancel();
-        QVERIFY(!wake->Armed());
-        wake->WakeIn(200ms);
-        QVERIFY(wake->Armed());
-        QTRY_COMPARE(wakes.count(), 1);
+        // A step of the machine's clock wakes at once, as it should; such a round is tried
+        // again. The cancelled wake would come early in every round.
+        qint64 elapsed = 0;
+        for (int round = 0; round < 3 && elapsed < 200; ++round) {
+            wakes.clear();
+            QElapsedTimer clock;
+            clock.start();
+            wake->WakeIn(1ms);
+            wake->Cancel();
+            QVERIFY(!wake->Armed());
+            wake->WakeIn(200ms);
+            QVERIFY(wake->Armed());
+            QTRY_COMPARE(wakes.count(), 1);
+            elapsed = clock.elapsed();
+            QVERIFY(!wake->Armed());
+        }
         // Not the cancelled wake: that one was due after a millisecond.
-        QVERIFY(clock.elapsed() >= 200);
-        QVERIFY(!wake->Armed());
+        QVERIFY(elapsed >= 200);
     }
 
     // The zone file replaced by another link, or the file it leads to rewritten, wakes at once;

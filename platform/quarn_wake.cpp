@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "engine/quarn_schedule.h"
 
@@ -39,7 +41,7 @@ public:
         WatchClock();
         WatchZone();
 #endif
-        precise_ = clockFd_ >= 0 && zoneFd_ >= 0;
+        precise_ = clockFd_ >= 0 && zoneWatched_;
     }
 
     ~SystemWake() override {
@@ -59,6 +61,10 @@ public:
     void WakeIn(milliseconds delay) override {
         armed_ = true;
         delay = std::max(delay, milliseconds(1));
+#if defined(__linux__)
+        if (zoneFd_ >= 0 && !zoneWatched_)
+            Rewatch();  // nothing on the way to the zone file was there to watch
+#endif
         if (precise_) {
 #if defined(__linux__)
             timespec now{};
@@ -120,40 +126,85 @@ private:
                                nullptr) == 0;
     }
 
-    // The folder, for the zone file replaced by a new link or file, and the file the link leads
-    // to, for a zone database updated in place.
+    // The zone file itself and every link on the way to the file it names, each watched by
+    // inode: a new link or file put in its place (rename, as ln -sf, timedatectl and
+    // dpkg-reconfigure do; or remove and make again), a file rewritten in place, or the zone
+    // database's file replaced by a package update. A folder is watched only while a name on
+    // the way is missing, since every write in it would wake the main thread.
     void WatchZone() {
         zoneFd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
         if (zoneFd_ < 0)
             return;
-        const QFileInfo info(zoneFile_);
-        zoneName_ = info.fileName().toLocal8Bit();
-        folderWatch_ =
-            inotify_add_watch(zoneFd_, QFile::encodeName(info.absolutePath()).constData(),
-                              IN_CREATE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE | IN_CLOSE_WRITE |
-                                  IN_ATTRIB | IN_ONLYDIR);
-        if (folderWatch_ < 0) {
-            ::close(zoneFd_);
-            zoneFd_ = -1;
-            return;
-        }
-        WatchTarget();
+        Rewatch();
         zoneNote_ = new QSocketNotifier(zoneFd_, QSocketNotifier::Read);
         connect(zoneNote_, &QSocketNotifier::activated, this, [this] { ReadZoneEvents(); });
     }
 
-    void WatchTarget() {
-        if (targetWatch_ >= 0)
-            inotify_rm_watch(zoneFd_, targetWatch_);
-        targetWatch_ = -1;
-        const QString target = QFileInfo(zoneFile_).canonicalFilePath();
-        if (!target.isEmpty())
-            targetWatch_ =
-                inotify_add_watch(zoneFd_, QFile::encodeName(target).constData(),
-                                  IN_CLOSE_WRITE | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF);
+    // Not IN_MODIFY: the zone is read once the writer has closed the file.
+    static constexpr std::uint32_t FileEvents =
+        IN_ATTRIB | IN_CLOSE_WRITE | IN_DELETE_SELF | IN_MOVE_SELF;
+    static constexpr std::uint32_t FolderEvents = IN_CREATE | IN_MOVED_TO | IN_ONLYDIR;
+    // Links followed at most, as the system's own limit on a path.
+    static constexpr int MaxHops = 40;
+
+    // Watches what the zone file is now; before the wake, so that a change made while the
+    // zone is read is seen.
+    void Rewatch() {
+        std::vector<int> files;
+        std::vector<std::pair<int, QByteArray>> folders;
+        QString path = QFileInfo(zoneFile_).absoluteFilePath();
+        for (int hop = 0; hop < MaxHops; ++hop) {
+            const QByteArray name = QFile::encodeName(path);
+            int wd = inotify_add_watch(zoneFd_, name.constData(), FileEvents | IN_DONT_FOLLOW);
+            if (wd < 0 && errno == ENOENT) {
+                // Watch the folder first, then look again: a file made in between is seen.
+                const QFileInfo info(path);
+                const int folder = inotify_add_watch(
+                    zoneFd_, QFile::encodeName(info.absolutePath()).constData(), FolderEvents);
+                wd = inotify_add_watch(zoneFd_, name.constData(), FileEvents | IN_DONT_FOLLOW);
+                if (wd < 0 && folder >= 0)
+                    folders.emplace_back(folder, QFile::encodeName(info.fileName()));
+                else if (folder >= 0)
+                    inotify_rm_watch(zoneFd_, folder);
+            }
+            if (wd < 0)
+                break;
+            files.push_back(wd);
+            const QFileInfo info(path);
+            if (!info.isSymLink())
+                break;
+            path = info.symLinkTarget();
+        }
+        std::vector<int> kept = files;
+        for (const auto& folder : folders)
+            kept.push_back(folder.first);
+        const auto drop = [&](int wd) {
+            if (std::find(kept.begin(), kept.end(), wd) == kept.end())
+                inotify_rm_watch(zoneFd_, wd);
+        };
+        std::for_each(files_.begin(), files_.end(), drop);
+        for (const auto& folder : folders_)
+            drop(folder.first);
+        files_ = std::move(files);
+        folders_ = std::move(folders);
+        zoneWatched_ = !kept.empty();
+        precise_ = clockFd_ >= 0 && zoneWatched_;
     }
 
     void ReadZoneEvents() {
+        // Again after watching anew: that drops the old watches, whose last events are queued
+        // at once and need no wake of their own.
+        bool changed = false;
+        for (int round = 0; round < 4 && DrainZoneEvents(); ++round) {
+            changed = true;
+            Rewatch();
+        }
+        if (changed)
+            Fire();
+    }
+
+    // Whether any of the queued events tells of a change of the zone file.
+    bool DrainZoneEvents() {
         alignas(inotify_event) char buffer[4096];
         bool changed = false;
         for (;;) {
@@ -162,31 +213,35 @@ private:
                 break;
             for (ssize_t at = 0; at < n;) {
                 const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-                if (event->wd == targetWatch_ && targetWatch_ >= 0)
-                    changed = true;
-                else if (event->wd == folderWatch_ && event->len > 0 &&
-                         zoneName_ == QByteArray(event->name))
+                if (IsZoneEvent(*event))
                     changed = true;
                 at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
             }
         }
-        if (!changed)
-            return;
-        WatchTarget();
-        Fire();
+        return changed;
+    }
+
+    bool IsZoneEvent(const inotify_event& event) const {
+        if ((event.mask & IN_Q_OVERFLOW) != 0)
+            return true;
+        if (std::find(files_.begin(), files_.end(), event.wd) != files_.end())
+            return (event.mask & (FileEvents | IN_UNMOUNT)) != 0;
+        return event.len > 0 &&
+               std::any_of(folders_.begin(), folders_.end(), [&event](const auto& folder) {
+                   return folder.first == event.wd && folder.second == QByteArray(event.name);
+               });
     }
 
     int clockFd_ = -1;
     QSocketNotifier* clockNote_ = nullptr;
     int zoneFd_ = -1;
-    int folderWatch_ = -1;
-    int targetWatch_ = -1;
     QSocketNotifier* zoneNote_ = nullptr;
-    QByteArray zoneName_;
+    std::vector<int> files_;                           // the zone file and the links' ends
+    std::vector<std::pair<int, QByteArray>> folders_;  // while a name is missing
 #else
     int clockFd_ = -1;
-    int zoneFd_ = -1;
 #endif
+    bool zoneWatched_ = false;
 
     QString zoneFile_;
     QTimer timer_;

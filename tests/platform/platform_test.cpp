@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QMenu>
 #include <QMessageBox>
@@ -19,11 +20,14 @@
 #include <QWindow>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <optional>
+#include <set>
 #include <system_error>
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/quarn_app.h"
@@ -56,6 +60,83 @@ void WhenModal(std::function<void(QWidget*)> act, int tries = 200) {
             act(modal);
     });
 }
+
+// The inodes watched by this process's inotify instances, from /proc/self/fdinfo.
+std::set<quint64> WatchedInodes() {
+    std::set<quint64> inodes;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString& fd : fds.entryList(QDir::Files | QDir::System)) {
+        char target[64] = {};
+        if (::readlink(QFile::encodeName(fds.filePath(fd)).constData(), target, sizeof target - 1) <
+                0 ||
+            std::strcmp(target, "anon_inode:inotify") != 0)
+            continue;
+        QFile info(QStringLiteral("/proc/self/fdinfo/") + fd);
+        if (!info.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& line : info.readAll().split('\n')) {
+            if (!line.startsWith("inotify "))
+                continue;
+            const int at = line.indexOf(" ino:");
+            inodes.insert(
+                line.mid(at + 5, line.indexOf(' ', at + 5) - at - 5).toULongLong(nullptr, 16));
+        }
+    }
+    return inodes;
+}
+
+// The inode of a path itself (a link, not what it leads to) or of the file it leads to.
+quint64 InodeOf(const QString& path, bool follow) {
+    struct stat st {};
+    const QByteArray name = QFile::encodeName(path);
+    if ((follow ? ::stat(name.constData(), &st) : ::lstat(name.constData(), &st)) != 0)
+        return 0;
+    return st.st_ino;
+}
+
+// Replaces path by a new link to target, made under another name and renamed over it.
+bool RelinkByRename(const QString& target, const QString& path) {
+    const QString next = path + QStringLiteral(".new");
+    return QFile::link(target, next) &&
+           ::rename(QFile::encodeName(next).constData(), QFile::encodeName(path).constData()) == 0;
+}
+
+bool WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes) == bytes.size();
+}
+
+// Writes, makes, renames and removes files beside the zone file and the zone database's files.
+bool WriteUnrelated(const QString& folder, const QString& zones) {
+    const auto at = [&](const QString& name) { return QFile::encodeName(folder + u'/' + name); };
+    return WriteFile(folder + QStringLiteral("/hostname"), "quarn") &&
+           WriteFile(folder + QStringLiteral("/ld.so.cache~"), "cache") &&
+           ::rename(at(QStringLiteral("ld.so.cache~")).constData(),
+                    at(QStringLiteral("ld.so.cache")).constData()) == 0 &&
+           QFile::link(QStringLiteral("hostname"), folder + QStringLiteral("/mtab")) &&
+           QFile::remove(folder + QStringLiteral("/mtab")) &&
+           QFile::remove(folder + QStringLiteral("/hostname")) &&
+           WriteFile(zones + QStringLiteral("/Lima"), "TZif Lima again");
+}
+
+// How the zone file is changed while the clock runs.
+enum class ZoneChange {
+    RelinkByRename,     // ln -sf, timedatectl, dpkg-reconfigure
+    RemoveAndLink,      // rm, then ln -s
+    TargetInPlace,      // cp over the file the link leads to
+    TargetByPackage,    // the zone database's file replaced as dpkg does
+    SecondLinkRenamed,  // a link on the way replaced by rename
+    FileInPlace,        // cp over a zone file that is a file
+    FileByRename,       // a new file renamed over it
+    FileByLink,         // a link renamed over the file
+};
+
+}  // namespace
+
+Q_DECLARE_METATYPE(ZoneChange)
+
+namespace {
 
 // Reports every event that reaches a widget.
 class EventCounter : public QObject {
@@ -687,6 +768,149 @@ private slots:
         write(QStringLiteral("Dublin"), "TZif four");
         QCoreApplication::processEvents();
         QCOMPARE(wakes.count(), 2);
+    }
+
+    // Each way a zone file is changed wakes once, and the watches follow the new file, so that a
+    // further change wakes again. Writes beside it, in its folder or in the zone database, wake
+    // nothing: the folder is not watched at all while the zone file is there.
+    void zoneChangeWakesOnce_data() {
+        QTest::addColumn<ZoneChange>("change");
+        QTest::newRow("link replaced by rename") << ZoneChange::RelinkByRename;
+        QTest::newRow("link removed and made again") << ZoneChange::RemoveAndLink;
+        QTest::newRow("linked file rewritten in place") << ZoneChange::TargetInPlace;
+        QTest::newRow("linked file updated by its package") << ZoneChange::TargetByPackage;
+        QTest::newRow("second link replaced by rename") << ZoneChange::SecondLinkRenamed;
+        QTest::newRow("file rewritten in place") << ZoneChange::FileInPlace;
+        QTest::newRow("file replaced by rename") << ZoneChange::FileByRename;
+        QTest::newRow("file replaced by a link") << ZoneChange::FileByLink;
+    }
+
+    void zoneChangeWakesOnce() {
+        using namespace std::chrono_literals;
+        QFETCH(ZoneChange, change);
+        QTemporaryDir dir;
+        const QString etc = dir.filePath(QStringLiteral("etc"));
+        const QString zones = dir.filePath(QStringLiteral("zoneinfo"));
+        QVERIFY(QDir().mkpath(etc) && QDir().mkpath(zones));
+        const auto zone = [&](const char* name) { return zones + u'/' + QLatin1String(name); };
+        QVERIFY(WriteFile(zone("Berlin"), "TZif Berlin") &&
+                WriteFile(zone("Tokyo"), "TZif Tokyo") && WriteFile(zone("Lima"), "TZif Lima"));
+        const QString link = etc + QStringLiteral("/localtime");
+        const QString second = etc + QStringLiteral("/zone");
+        const bool file = change == ZoneChange::FileInPlace || change == ZoneChange::FileByRename ||
+                          change == ZoneChange::FileByLink;
+        if (file)
+            QVERIFY(QFile::copy(zone("Berlin"), link));
+        else if (change == ZoneChange::SecondLinkRenamed)
+            QVERIFY(QFile::link(zone("Berlin"), second) && QFile::link(second, link));
+        else
+            QVERIFY(QFile::link(zone("Berlin"), link));
+
+        const std::unique_ptr<WakeSource> wake = MakeSystemWakeSource(link);
+        QSignalSpy wakes(wake.get(), &WakeSource::Wake);
+        const auto watchesZoneOnly = [&] {
+            const std::set<quint64> watched = WatchedInodes();
+            return watched.count(InodeOf(link, false)) == 1 &&
+                   watched.count(InodeOf(link, true)) == 1 &&
+                   watched.count(InodeOf(etc, true)) == 0;
+        };
+        QVERIFY(watchesZoneOnly());
+        wake->WakeIn(1h);
+        QVERIFY(WriteUnrelated(etc, zones));
+        // inotify has queued the writes' events before the writes returned.
+        QCoreApplication::processEvents();
+        QCOMPARE(wakes.count(), 0);
+
+        const auto at = [](const QString& path) { return QFile::encodeName(path); };
+        switch (change) {
+            case ZoneChange::RelinkByRename:
+                QVERIFY(RelinkByRename(zone("Tokyo"), link));
+                break;
+            case ZoneChange::RemoveAndLink:
+                QVERIFY(QFile::remove(link) && QFile::link(zone("Tokyo"), link));
+                break;
+            case ZoneChange::TargetInPlace:
+            case ZoneChange::FileInPlace:
+                QVERIFY(WriteFile(link, "TZif Tokyo"));
+                break;
+            case ZoneChange::TargetByPackage:
+                QVERIFY(WriteFile(zone("Berlin.dpkg-new"), "TZif Berlin updated"));
+                QCOMPARE(
+                    ::link(at(zone("Berlin")).constData(), at(zone("Berlin.dpkg-tmp")).constData()),
+                    0);
+                QCOMPARE(::rename(at(zone("Berlin.dpkg-new")).constData(),
+                                  at(zone("Berlin")).constData()),
+                         0);
+                QVERIFY(QFile::remove(zone("Berlin.dpkg-tmp")));
+                break;
+            case ZoneChange::SecondLinkRenamed:
+                QVERIFY(RelinkByRename(zone("Tokyo"), second));
+                break;
+            case ZoneChange::FileByRename:
+                QVERIFY(WriteFile(link + QStringLiteral(".new"), "TZif Tokyo"));
+                QCOMPARE(
+                    ::rename(at(link + QStringLiteral(".new")).constData(), at(link).constData()),
+                    0);
+                break;
+            case ZoneChange::FileByLink:
+                QVERIFY(RelinkByRename(zone("Tokyo"), link));
+                break;
+        }
+        QTRY_COMPARE(wakes.count(), 1);
+        wake->WakeIn(1h);
+        QCoreApplication::processEvents();
+        QCOMPARE(wakes.count(), 1);
+        QVERIFY(watchesZoneOnly());
+        QVERIFY(WriteUnrelated(etc, zones));
+        QCoreApplication::processEvents();
+        QCOMPARE(wakes.count(), 1);
+
+        // The watches moved to what the zone file is now.
+        QVERIFY(WriteFile(QFileInfo(link).canonicalFilePath(), "TZif rewritten"));
+        QTRY_COMPARE(wakes.count(), 2);
+        wake->WakeIn(1h);
+        QVERIFY(RelinkByRename(zone("Lima"), link));
+        QTRY_COMPARE(wakes.count(), 3);
+        QVERIFY(watchesZoneOnly());
+    }
+
+    // While the zone file is missing its folder is watched, for that name alone; once the file is
+    // there again the folder is let go.
+    void zoneFileMissing() {
+        using namespace std::chrono_literals;
+        QTemporaryDir dir;
+        const QString etc = dir.filePath(QStringLiteral("etc"));
+        const QString zones = dir.filePath(QStringLiteral("zoneinfo"));
+        QVERIFY(QDir().mkpath(etc) && QDir().mkpath(zones));
+        const QString berlin = zones + QStringLiteral("/Berlin");
+        QVERIFY(WriteFile(berlin, "TZif Berlin"));
+        const QString link = etc + QStringLiteral("/localtime");
+
+        const std::unique_ptr<WakeSource> wake = MakeSystemWakeSource(link);
+        QSignalSpy wakes(wake.get(), &WakeSource::Wake);
+        QVERIFY(WatchedInodes().count(InodeOf(etc, true)) == 1);
+        wake->WakeIn(1h);
+        QVERIFY(WriteUnrelated(etc, zones));
+        QCoreApplication::processEvents();
+        QCOMPARE(wakes.count(), 0);
+
+        QVERIFY(QFile::link(berlin, link));
+        QTRY_COMPARE(wakes.count(), 1);
+        QCOMPARE(WatchedInodes().count(InodeOf(etc, true)), std::size_t{0});
+
+        // Removed, and made again only after the wake: the folder is watched in between.
+        wake->WakeIn(1h);
+        QVERIFY(QFile::remove(link));
+        QTRY_COMPARE(wakes.count(), 2);
+        QCOMPARE(WatchedInodes().count(InodeOf(etc, true)), std::size_t{1});
+        wake->WakeIn(1h);
+        QVERIFY(WriteFile(link, "TZif Berlin as a file"));
+        QTRY_COMPARE(wakes.count(), 3);
+        QCOMPARE(WatchedInodes().count(InodeOf(etc, true)), std::size_t{0});
+        wake->WakeIn(1h);
+        QVERIFY(WriteUnrelated(etc, zones));
+        QCoreApplication::processEvents();
+        QCOMPARE(wakes.count(), 3);
     }
 
     // The next change of the UTC offset within a limit, from a moment with its fraction.

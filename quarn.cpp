@@ -48,12 +48,20 @@ int RunWindow(int argc, char* argv[], bool minimized) {
 
     const std::string executable = quarn::ExecutablePath();
     // One Quarn per settings file: a second start shows the running one and ends.
-    quarn::SingleInstance instance(QString::fromStdString(quarn::ConfigFileName(executable)));
+    const std::string settingsFile = quarn::ConfigFileName(executable);
+    quarn::SingleInstance instance(QString::fromStdString(settingsFile));
     if (!instance.First()) {
-        if (!instance.ShowFirst())
-            std::fprintf(stderr, "quarn: a Quarn with these settings runs but did not answer\n");
-        return 0;
+        QString why;
+        if (instance.ShowFirst(5000, &why))
+            return 0;
+        std::fprintf(stderr,
+                     "quarn: Quarn is already running for %s and could not be asked to show "
+                     "itself: %s\n",
+                     settingsFile.c_str(), qPrintable(why));
+        return 1;
     }
+    // Heard from the first loop turn on, also while a first-run question is open.
+    instance.ServeWhenShown();
 
     quarn::Application application;
     application.SetTitle(QString::fromLatin1(quarn::ApplicationTitle));

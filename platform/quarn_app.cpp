@@ -150,9 +150,11 @@ void Application::StartMinimized() {
     if (!window_)
         return;
     if (trayAvailable_()) {
-        // Set first, so the state change below is not taken for the user's minimize.
+        // Hidden, and in the tray for the application, but not in the minimized state: on X a
+        // hidden window is mapped as soon as that state is cleared, while its hints still ask
+        // for an icon. A window manager that reads them first keeps it iconic, which Quarn
+        // takes for the user's minimize and hides again, so it never comes back.
         minimized_ = true;
-        window_->setWindowState(window_->windowState() | Qt::WindowMinimized);
         return;
     }
     window_->showMinimized();

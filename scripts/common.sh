@@ -6,7 +6,7 @@ QUARN_PACKAGES=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins qt6-wayland
     libpulse-dev libpng-dev tzdata
-    pulseaudio pulseaudio-utils xvfb libfaketime xdotool
+    pulseaudio pulseaudio-utils xvfb libfaketime xdotool dbus-daemon
     libgtest-dev libgmock-dev libbenchmark-dev
     desktop-file-utils appstream
     clang libclang-rt-14-dev

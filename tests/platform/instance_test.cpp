@@ -1,30 +1,69 @@
-// One Quarn per settings file, in one process: the key, the lock, the "show yourself" message,
-// a lock left by a dead Quarn; and the application's start in the tray and its way back.
+// One Quarn per settings file: the key and the bus name, the lock, the "show yourself" call on a
+// private session bus this test starts, a Quarn that died; and the application's start in the
+// tray and its way back.
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVariantMap>
 #include <QWidget>
-#include <future>
-
-#if !defined(Q_OS_WIN)
-#include <sys/socket.h>
-#include <sys/time.h>
-#include <sys/un.h>
-#include <unistd.h>
+#include <QWindow>
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
-#endif
+#include <future>
 
 #include "platform/quarn_app.h"
 #include "platform/quarn_instance.h"
 
 using namespace quarn;
+
+namespace {
+
+const QString ApplicationInterface = QStringLiteral("org.freedesktop.Application");
+
+// The grammar of a well-known bus name: two or more elements of [A-Za-z0-9_-], none starting
+// with a digit, at most 255 characters.
+bool ValidBusName(const QString& name) {
+    static const QRegularExpression element(QStringLiteral("^[A-Za-z_-][A-Za-z0-9_-]*$"));
+    const QStringList elements = name.split(QLatin1Char('.'));
+    if (name.size() > 255 || elements.size() < 2)
+        return false;
+    for (const QString& e : elements) {
+        if (!element.match(e).hasMatch())
+            return false;
+    }
+    return true;
+}
+
+// A Quarn process in miniature: it holds the lock and the name until it is killed.
+int Hold(const QString& settings, const QString& runtime, const QString& address) {
+    int argc = 1;
+    char name[] = "holder";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    SingleInstance instance(settings, runtime, address);
+    QString why;
+    if (!instance.First() || !instance.Serve(&why)) {
+        std::fprintf(stderr, "holder: %s\n", qPrintable(why));
+        return 1;
+    }
+    std::printf("serving\n");
+    std::fflush(stdout);
+    return QCoreApplication::exec();
+}
+
+}  // namespace
 
 class InstanceTest : public QObject {
     Q_OBJECT
@@ -32,10 +71,44 @@ class InstanceTest : public QObject {
 private:
     QTemporaryDir folder_;
     QTemporaryDir runtime_;
+    QProcess daemon_;
+    QString address_;
 
     QString Settings(const QString& sub = QStringLiteral("a")) {
         QDir(folder_.path()).mkpath(sub);
         return folder_.filePath(sub + QStringLiteral("/quarn.cfg"));
+    }
+
+    // A caller that is not a Quarn: a connection of its own to the same bus.
+    QDBusConnection Stranger() {
+        return QDBusConnection::connectToBus(address_, QStringLiteral("stranger"));
+    }
+
+    static QDBusMessage Call(const QString& service, const QString& path, const QString& interface,
+                             const QString& method, const QVariantList& arguments = {}) {
+        QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, method);
+        call.setArguments(arguments);
+        return call;
+    }
+
+    // The answer's owner serves from this thread: wait with the message loop running.
+    QDBusMessage Ask(const QDBusMessage& call) {
+        return Stranger().call(call, QDBus::BlockWithGui, 20000);
+    }
+
+    bool Owned(const QString& name) {
+        QDBusConnectionInterface* bus = Stranger().interface();
+        return bus != nullptr && bus->isServiceRegistered(name).value();
+    }
+
+    // Connections on the bus, this test's own included.
+    int Connections() {
+        QDBusConnectionInterface* bus = Stranger().interface();
+        const QStringList names =
+            bus != nullptr ? bus->registeredServiceNames().value() : QStringList();
+        return static_cast<int>(std::count_if(names.begin(), names.end(), [](const QString& name) {
+            return name.startsWith(QLatin1Char(':'));
+        }));
     }
 
 private slots:
@@ -45,6 +118,22 @@ private slots:
         QVERIFY(QDir(folder_.path()).mkpath(QStringLiteral("a")));
         QFile::link(folder_.filePath(QStringLiteral("a")),
                     folder_.filePath(QStringLiteral("link")));
+        // A session bus of the test's own (dbus-daemon, installed by the scripts).
+        daemon_.start(QStringLiteral("dbus-daemon"),
+                      {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                       QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
+        QVERIFY2(daemon_.waitForStarted(30000), "dbus-daemon did not start; is it installed?");
+        while (!daemon_.canReadLine() && daemon_.state() == QProcess::Running)
+            daemon_.waitForReadyRead(30000);
+        address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
+        QVERIFY2(!address_.isEmpty(), qPrintable(daemon_.readAllStandardError()));
+        QVERIFY(Stranger().isConnected());
+    }
+
+    void cleanupTestCase() {
+        QDBusConnection::disconnectFromBus(QStringLiteral("stranger"));
+        daemon_.kill();
+        daemon_.waitForFinished(30000);
     }
 
     void cleanup() {
@@ -67,16 +156,17 @@ private slots:
                                     << "a/other.cfg" << false;
     }
 
-    // Two spellings of one settings file are one Quarn; two files are two.
+    // Two spellings of one settings file are one Quarn; two files are two. The bus name follows.
     void keyNamesOneFile() {
         QFETCH(QString, left);
         QFETCH(QString, right);
         QFETCH(bool, same);
         QDir(folder_.path()).mkpath(QStringLiteral("a"));
         QDir(folder_.path()).mkpath(QStringLiteral("b"));
-        const QString l = InstanceKey(folder_.filePath(left));
-        const QString r = InstanceKey(folder_.filePath(right));
-        QCOMPARE(l == r, same);
+        const QString l = folder_.filePath(left);
+        const QString r = folder_.filePath(right);
+        QCOMPARE(InstanceKey(l) == InstanceKey(r), same);
+        QCOMPARE(InstanceBusName(l) == InstanceBusName(r), same);
     }
 
     // A folder reached through a link is the folder itself.
@@ -87,41 +177,98 @@ private slots:
         QCOMPARE(InstanceKey(linked), InstanceKey(Settings()));
     }
 
-    // The second start with the same file is not first; its message reaches the first, which
+    // The name is the app id's, one element more, and a name the bus takes, also for files whose
+    // key starts with a digit.
+    void busNameIsValid() {
+        int digitFirst = 0;
+        for (int i = 0; i < 64; ++i) {
+            const QString file = folder_.filePath(QStringLiteral("a/quarn%1.cfg").arg(i));
+            const QString name = InstanceBusName(file);
+            QVERIFY2(name.startsWith(QStringLiteral("io.github.quarn.Quarn.")), qPrintable(name));
+            QCOMPARE(name.count(QLatin1Char('.')), 4);
+            QVERIFY2(ValidBusName(name), qPrintable(name));
+            if (InstanceKey(file).front().isDigit())
+                ++digitFirst;
+        }
+        // 64 hashes: a key starting with a digit is all but certain among them.
+        QVERIFY(digitFirst > 0);
+    }
+
+    // The second start with the same file is not first; its call reaches the first, which
     // answers, so the second can end.
     void secondStartShowsTheFirst() {
-        SingleInstance first(Settings(), runtime_.path());
+        SingleInstance first(Settings(), runtime_.path(), address_);
         QVERIFY(first.First());
+        QString why;
+        QVERIFY2(first.Serve(&why), qPrintable(why));
+        QVERIFY(Owned(InstanceBusName(Settings())));
         QSignalSpy shown(&first, &SingleInstance::ShowRequested);
 
-        SingleInstance second(Settings(), runtime_.path());
+        SingleInstance second(Settings(), runtime_.path(), address_);
         QVERIFY(!second.First());
-        // The second blocks on its socket, as a second process would; the first answers from
-        // this thread's event loop.
-        auto answered =
-            std::async(std::launch::async, [&second] { return second.ShowFirst(5000); });
+        // The second blocks on its call, as a second process would; the first answers from this
+        // thread's message loop.
+        auto answered = std::async(std::launch::async, [&second] { return second.ShowFirst(); });
         QTRY_COMPARE(shown.count(), 1);
         QVERIFY(answered.get());
     }
 
-    // Copies with different settings files run side by side and hear only their own.
+    // A second start while the first is still on its way to the screen, its name not yet taken:
+    // the call is made again until the first answers.
+    void askedBeforeTheNameIsTaken() {
+        SingleInstance first(Settings(), runtime_.path(), address_);
+        QVERIFY(first.First());
+        QSignalSpy shown(&first, &SingleInstance::ShowRequested);
+        const int before = Connections();
+        SingleInstance second(Settings(), runtime_.path(), address_);
+        auto answered = std::async(std::launch::async, [&second] { return second.ShowFirst(); });
+        // The second is on the bus, its first call right behind its greeting.
+        QTRY_VERIFY(Connections() > before);
+        QVERIFY(!Owned(first.BusName()));
+        QVERIFY(first.Serve());
+        QTRY_COMPARE(shown.count(), 1);
+        QVERIFY(answered.get());
+    }
+
+    // What the desktop sees: org.freedesktop.Application with Activate(a{sv}) at the app id's path.
+    void exportsTheStandardInterface() {
+        SingleInstance first(Settings(), runtime_.path(), address_);
+        QVERIFY(first.Serve());
+        const QDBusMessage reply = Ask(Call(
+            first.BusName(), QString::fromLatin1(InstanceObjectPath),
+            QStringLiteral("org.freedesktop.DBus.Introspectable"), QStringLiteral("Introspect")));
+        QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
+        const QString xml = reply.arguments().value(0).toString();
+        QVERIFY2(xml.contains(QStringLiteral("<interface name=\"org.freedesktop.Application\">")),
+                 qPrintable(xml));
+        QVERIFY2(xml.contains(QRegularExpression(
+                     QStringLiteral("<method name=\"Activate\">\\s*<arg [^>]*type=\"a\\{sv\\}\""))),
+                 qPrintable(xml));
+        QCOMPARE(QString::fromLatin1(InstanceObjectPath), QStringLiteral("/io/github/quarn/Quarn"));
+    }
+
+    // Copies with different settings files run side by side under names of their own, and hear
+    // only their own.
     void differentFilesRunSideBySide() {
-        SingleInstance a(Settings(QStringLiteral("a")), runtime_.path());
-        SingleInstance b(Settings(QStringLiteral("b")), runtime_.path());
+        SingleInstance a(Settings(QStringLiteral("a")), runtime_.path(), address_);
+        SingleInstance b(Settings(QStringLiteral("b")), runtime_.path(), address_);
         QVERIFY(a.First());
         QVERIFY(b.First());
+        QVERIFY(a.BusName() != b.BusName());
+        QVERIFY(a.Serve());
+        QVERIFY(b.Serve());
         QSignalSpy shownA(&a, &SingleInstance::ShowRequested);
         QSignalSpy shownB(&b, &SingleInstance::ShowRequested);
-        SingleInstance again(Settings(QStringLiteral("b")), runtime_.path());
+        SingleInstance again(Settings(QStringLiteral("b")), runtime_.path(), address_);
         QVERIFY(!again.First());
-        auto answered = std::async(std::launch::async, [&again] { return again.ShowFirst(5000); });
+        auto answered = std::async(std::launch::async, [&again] { return again.ShowFirst(); });
         QTRY_COMPARE(shownB.count(), 1);
         QVERIFY(answered.get());
         QCOMPARE(shownA.count(), 0);
     }
 
-    // A Quarn that died left its lock and its socket: the next start is first all the same and
-    // hears later starts.
+    // A lock file left by a Quarn that died: the next start is first all the same and hears
+    // later starts.
     void lockOfADeadQuarnNeverBlocks() {
         QProcess gone;
         gone.start(QStringLiteral("/bin/true"));
@@ -129,89 +276,177 @@ private slots:
         const qint64 deadPid = gone.processId();
         QVERIFY(gone.waitForFinished(10000));
         QString lockPath;
-        QString socketPath;
         {
-            SingleInstance names(Settings(), runtime_.path());
+            SingleInstance names(Settings(), runtime_.path(), address_);
             lockPath = names.LockPath();
-            socketPath = names.SocketPath();
         }
         QFile lock(lockPath);
         QVERIFY(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
         lock.write(QByteArray::number(deadPid) + "\nquarn\n" +
                    QSysInfo::machineHostName().toUtf8() + "\n");
         lock.close();
-        QFile socket(socketPath);
-        QVERIFY(socket.open(QIODevice::WriteOnly));
-        socket.close();
 
-        SingleInstance next(Settings(), runtime_.path());
+        SingleInstance next(Settings(), runtime_.path(), address_);
         QVERIFY(next.First());
+        QVERIFY(next.Serve());
         QSignalSpy shown(&next, &SingleInstance::ShowRequested);
-        SingleInstance later(Settings(), runtime_.path());
+        SingleInstance later(Settings(), runtime_.path(), address_);
         QVERIFY(!later.First());
-        auto answered = std::async(std::launch::async, [&later] { return later.ShowFirst(5000); });
+        auto answered = std::async(std::launch::async, [&later] { return later.ShowFirst(); });
         QTRY_COMPARE(shown.count(), 1);
         QVERIFY(answered.get());
     }
 
-#if !defined(Q_OS_WIN)
-    // Only the user may reach the socket; a caller that says anything but "show" gets no answer
-    // and shows nothing, and the next start is heard all the same.
-    void strangerGetsNoAnswer() {
-        SingleInstance first(Settings(), runtime_.path());
-        QVERIFY(first.First());
-        QCOMPARE(QFileInfo(first.SocketPath()).permissions() &
-                     (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
-                 QFile::Permissions());
+    // A Quarn process killed outright: the bus drops its name, its lock is stale at once, and
+    // the next start takes both and hears later starts.
+    void deadQuarnLeavesNoNameAndAStaleLock() {
+        const QString name = InstanceBusName(Settings());
+        QProcess holder;
+        holder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        holder.start(QCoreApplication::applicationFilePath(),
+                     {QStringLiteral("--hold"), Settings(), runtime_.path(), address_});
+        QVERIFY(holder.waitForStarted(30000));
+        while (!holder.canReadLine() && holder.state() == QProcess::Running)
+            holder.waitForReadyRead(30000);
+        QCOMPARE(holder.readLine(), QByteArray("serving\n"));
+        QVERIFY(Owned(name));
+        QString lockPath;
+        {
+            SingleInstance meanwhile(Settings(), runtime_.path(), address_);
+            QVERIFY(!meanwhile.First());
+            lockPath = meanwhile.LockPath();
+        }
+
+        holder.kill();
+        QVERIFY(holder.waitForFinished(30000));
+        QTRY_VERIFY(!Owned(name));
+        QVERIFY(QFile::exists(lockPath));
+
+        SingleInstance next(Settings(), runtime_.path(), address_);
+        QVERIFY(next.First());
+        QString why;
+        QVERIFY2(next.Serve(&why), qPrintable(why));
+        QSignalSpy shown(&next, &SingleInstance::ShowRequested);
+        SingleInstance later(Settings(), runtime_.path(), address_);
+        QVERIFY(!later.First());
+        auto answered = std::async(std::launch::async, [&later] { return later.ShowFirst(); });
+        QTRY_COMPARE(shown.count(), 1);
+        QVERIFY(answered.get());
+    }
+
+    void strangerGetsNoShow_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("interface");
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QVariantList>("arguments");
+        const QString path = QString::fromLatin1(InstanceObjectPath);
+        QTest::newRow("Open") << path << ApplicationInterface << "Open"
+                              << QVariantList{QStringList{QStringLiteral("file:///etc/passwd")},
+                                              QVariantMap()};
+        QTest::newRow("ActivateAction")
+            << path << ApplicationInterface << "ActivateAction"
+            << QVariantList{QStringLiteral("quit"), QVariantList(), QVariantMap()};
+        QTest::newRow("Activate with a string")
+            << path << ApplicationInterface << "Activate" << QVariantList{QStringLiteral("show")};
+        QTest::newRow("Activate with nothing")
+            << path << ApplicationInterface << "Activate" << QVariantList();
+        QTest::newRow("Activate elsewhere")
+            << "/" << ApplicationInterface << "Activate" << QVariantList{QVariantMap()};
+        QTest::newRow("Activate of another interface") << path << "io.github.quarn.Quarn"
+                                                       << "Activate" << QVariantList{QVariantMap()};
+    }
+
+    // A call that is not Activate(a{sv}) on org.freedesktop.Application gets an error and shows
+    // nothing; the next start is heard all the same.
+    void strangerGetsNoShow() {
+        QFETCH(QString, path);
+        QFETCH(QString, interface);
+        QFETCH(QString, method);
+        QFETCH(QVariantList, arguments);
+        SingleInstance first(Settings(), runtime_.path(), address_);
+        QVERIFY(first.Serve());
         QSignalSpy shown(&first, &SingleInstance::ShowRequested);
 
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        QVERIFY(fd >= 0);
-        // A first that never closes fails the case instead of hanging it.
-        const timeval patience{20, 0};
-        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        const QByteArray path = QFile::encodeName(first.SocketPath());
-        std::memcpy(address.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
-        QCOMPARE(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-        const QByteArray hello = "hello\n";
-        QCOMPARE(::send(fd, hello.constData(), static_cast<std::size_t>(hello.size()), 0),
-                 static_cast<ssize_t>(hello.size()));
-        // The first closes the connection from its event loop: the read ends with nothing.
-        auto answer = std::async(std::launch::async, [fd] {
-            char byte = 0;
-            return ::recv(fd, &byte, 1, 0);
-        });
-        QTRY_VERIFY(answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready);
-        QCOMPARE(answer.get(), static_cast<ssize_t>(0));
-        ::close(fd);
+        const QDBusMessage reply = Ask(Call(first.BusName(), path, interface, method, arguments));
+        QCOMPARE(reply.type(), QDBusMessage::ErrorMessage);
+        // A show would come from the message loop: let it turn.
+        QCoreApplication::processEvents();
         QCOMPARE(shown.count(), 0);
 
-        SingleInstance second(Settings(), runtime_.path());
-        auto answered =
-            std::async(std::launch::async, [&second] { return second.ShowFirst(5000); });
+        const QDBusMessage activate =
+            Ask(Call(first.BusName(), QString::fromLatin1(InstanceObjectPath), ApplicationInterface,
+                     QStringLiteral("Activate"), {QVariantMap()}));
+        QCOMPARE(activate.type(), QDBusMessage::ReplyMessage);
         QTRY_COMPARE(shown.count(), 1);
-        QVERIFY(answered.get());
     }
-#endif
 
-    // A lock held by a Quarn that does not answer: the second start gives up in time.
+    // A lock held by a Quarn that does not answer: the second start gives up in time and says
+    // which name nobody owned.
     void silentHolderDoesNotHangTheSecondStart() {
         QString lockPath;
         {
-            SingleInstance names(Settings(), runtime_.path());
+            SingleInstance names(Settings(), runtime_.path(), address_);
             lockPath = names.LockPath();
         }
         QLockFile held(lockPath);
         QVERIFY(held.tryLock(0));
-        SingleInstance second(Settings(), runtime_.path());
+        SingleInstance second(Settings(), runtime_.path(), address_);
         QVERIFY(!second.First());
-        QVERIFY(!second.ShowFirst(200));
+        QString why;
+        QVERIFY(!second.ShowFirst(200, &why));
+        QVERIFY2(why.contains(InstanceBusName(Settings())), qPrintable(why));
     }
 
-    // A start in the tray: with a notification area the window stays hidden and minimized;
-    // a later start brings it back, with its restore event, once.
+    // No bus at all: the lock still keeps a second Quarn from starting, and both sides say why
+    // they cannot talk.
+    void noBusStillOneQuarn() {
+        const QString nowhere =
+            QStringLiteral("unix:path=") + runtime_.filePath(QStringLiteral("no-bus"));
+        SingleInstance first(Settings(), runtime_.path(), nowhere);
+        QVERIFY(first.First());
+        QString why;
+        QVERIFY(!first.Serve(&why));
+        QVERIFY2(why.startsWith(QStringLiteral("no session bus")), qPrintable(why));
+
+        SingleInstance second(Settings(), runtime_.path(), nowhere);
+        QVERIFY(!second.First());
+        why.clear();
+        QVERIFY(!second.ShowFirst(60000, &why));
+        QVERIFY2(why.startsWith(QStringLiteral("no session bus")), qPrintable(why));
+    }
+
+    // The name is taken only once a window shown before has its first picture, and at the first
+    // turn of the message loop when no window is shown (a start in the tray).
+    void nameTakenOnceOnScreen_data() {
+        QTest::addColumn<bool>("showWindow");
+        QTest::newRow("window shown") << true;
+        QTest::newRow("in the tray") << false;
+    }
+
+    void nameTakenOnceOnScreen() {
+        QFETCH(bool, showWindow);
+        QWidget window;
+        window.resize(200, 100);
+        if (showWindow)
+            window.show();
+        SingleInstance first(Settings(), runtime_.path(), address_);
+        bool exposedThen = false;
+        connect(&first, &SingleInstance::ServeTried, this, [&](bool) {
+            exposedThen = window.windowHandle() != nullptr && window.windowHandle()->isExposed();
+        });
+        QSignalSpy tried(&first, &SingleInstance::ServeTried);
+        first.ServeWhenShown();
+        QVERIFY(!first.Serving());
+        QVERIFY(tried.wait(20000));
+        QCOMPARE(tried.count(), 1);
+        QCOMPARE(tried.at(0).at(0).toBool(), true);
+        QVERIFY(first.Serving());
+        QCOMPARE(exposedThen, showWindow);
+        QVERIFY(Owned(first.BusName()));
+    }
+
+    // A start in the tray: with a notification area the window stays hidden and counts as
+    // minimized; a later start brings it back, with its restore event, once.
     void startInTheTrayThenBroughtBack() {
         QWidget window;
         Application application([] { return true; }, [] {});
@@ -221,6 +456,9 @@ private slots:
         application.StartMinimized();
         QVERIFY(application.Minimized());
         QVERIFY(!window.isVisible());
+        // Not put in the minimized state while hidden: X would map it iconic when brought back,
+        // and the window manager could take it for a minimize (back to the tray, unseen).
+        QVERIFY(!window.isMinimized());
         QCOMPARE(minimized.count(), 0);
 
         application.BringBack();
@@ -247,5 +485,14 @@ private slots:
     }
 };
 
-QTEST_MAIN(InstanceTest)
+int main(int argc, char* argv[]) {
+    if (argc == 5 && std::strcmp(argv[1], "--hold") == 0)
+        return Hold(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                    QString::fromLocal8Bit(argv[4]));
+    QApplication app(argc, argv);
+    InstanceTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "instance_test.moc"

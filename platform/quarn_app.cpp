@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <QWindow>
 #include <utility>
 
 namespace quarn {
@@ -42,29 +43,63 @@ void Application::Terminate() {
 }
 
 void Application::SetMainWindow(QWidget* window) {
-    if (window_)
-        window_->removeEventFilter(this);
     window_ = window;
     minimized_ = window != nullptr && window->isMinimized();
-    if (window_)
-        window_->installEventFilter(this);
+    // On the application, to see input to any widget of the window; installed last, so that it
+    // sees an event before the window's own filters act on it.
+    if (qApp != nullptr) {
+        qApp->removeEventFilter(this);
+        if (window_)
+            qApp->installEventFilter(this);
+    }
 }
 
 bool Application::eventFilter(QObject* watched, QEvent* event) {
-    // Without reports a minimize shows up as a minimize undone at once: taken as a restore, it
-    // would pull the window straight back to the front.
-    if (watched == window_ && event->type() == QEvent::WindowStateChange && minimizeReported_) {
-        const bool nowMinimized = window_->isMinimized();
-        if (nowMinimized && !minimized_) {
-            minimized_ = true;
-            emit OnMinimize();
-        } else if (!nowMinimized && minimized_) {
-            // Restored by other means than Restore (the taskbar without a tray).
-            minimized_ = false;
-            emit OnRestore();
-        }
+    switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+            NoteInput(watched);
+            break;
+        case QEvent::WindowStateChange:
+            // Without reports a minimize shows up as a minimize undone at once: taken as a restore,
+            // it would pull the window straight back to the front.
+            if (watched != window_ || !minimizeReported_)
+                break;
+            if (const bool nowMinimized = window_->isMinimized(); nowMinimized && !minimized_) {
+                minimized_ = true;
+                emit OnMinimize();
+            } else if (!nowMinimized && minimized_) {
+                // Restored by other means than Restore (the taskbar without a tray).
+                minimized_ = false;
+                emit OnRestore();
+            }
+            break;
+        default:
+            break;
     }
     return QObject::eventFilter(watched, event);
+}
+
+void Application::NoteInput(QObject* target) {
+    if (!window_)
+        return;
+    const bool inWindow = target->isWidgetType()
+                              ? static_cast<QWidget*>(target)->window() == window_
+                              : target->isWindowType() && target == window_->windowHandle();
+    if (!inWindow)
+        return;
+    handlingInput_ = true;
+    if (inputEndPosted_)
+        return;
+    inputEndPosted_ = true;
+    QTimer::singleShot(0, this, [this] {
+        handlingInput_ = false;
+        inputEndPosted_ = false;
+    });
 }
 
 void Application::Minimize() {
@@ -76,10 +111,12 @@ void Application::Restore() {
     if (!window_)
         return;
     if (!minimizeReported_) {
-        // The window may sit minimized or behind others, and it may not raise itself without a
-        // token from the desktop; a window mapped anew comes up in front. Not while one of
-        // Quarn's windows is active (nothing to bring forward) or a dialog is open on it.
-        if (QApplication::activeWindow() == nullptr && QApplication::activeModalWidget() == nullptr)
+        // The window may sit minimized, behind others or put away by the desktop, and it may not
+        // raise itself without a token from the desktop; a window mapped anew comes up in front.
+        // Whether Quarn is active says nothing here: the desktop's word that it no longer is
+        // comes a round trip late, after a click on the tray may already be in. Only input to
+        // the window itself says it is in front. Not while a dialog is open on it.
+        if (!handlingInput_ && QApplication::activeModalWidget() == nullptr)
             window_->hide();
         minimized_ = false;
         window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);

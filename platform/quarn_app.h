@@ -42,7 +42,8 @@ public:
     // Shows the windows again, every dialog that was shown among them, and fires OnRestore;
     // nothing when nothing is minimized, so a second click or a click after a double click is
     // harmless. A dialog minimized on its own comes back in front of the main window. Where the
-    // platform cannot report a minimize it always brings the window forward.
+    // platform cannot report a minimize it always brings the window forward, mapping it anew
+    // unless the window's own input asked (a click in it says it is in front).
     void Restore();
 
     // What the running platform reports; public so that a test can play another platform.
@@ -72,6 +73,8 @@ protected:
 private:
     // Shows again every other window that was shown and sits minimized; whether there was one.
     bool RestoreOthers();
+    // Notes that the main window is handling the user's own input, until the loop next turns.
+    void NoteInput(QObject* target);
 
     TrayProbe trayAvailable_;
     std::function<void()> quit_;
@@ -80,6 +83,8 @@ private:
     bool terminated_ = false;
     bool minimized_ = false;
     bool minimizeReported_ = true;
+    bool handlingInput_ = false;
+    bool inputEndPosted_ = false;
 };
 
 }  // namespace quarn

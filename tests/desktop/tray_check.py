@@ -323,11 +323,8 @@ class Wayland(Desktop):
         self.swaymsg('[pid=%d] move scratchpad' % self.quarn.pid)
         wait_for("the window in the scratchpad",
                  lambda: (lambda found: found and not found[0].get("visible"))(self.view()))
-        # sway told Quarn (the window is no longer active) before it answered swaymsg; calls to
-        # Quarn's own item, answered once its event loop has come round, let Quarn take that in
-        # before the click, which it would otherwise take for one on a window still in front.
-        for _ in range(3):
-            self.bus.prop(self.item[0], self.item[1], ITEM, "Status")
+        # The click follows at once: Quarn may not yet have heard that its window is no longer
+        # active, and must bring it back all the same.
         return "moved to the scratchpad"
 
     def screenshot(self, name):

@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -132,9 +133,13 @@ enum class ZoneChange {
     FileByLink,         // a link renamed over the file
 };
 
+// Where a restore is asked from.
+enum class RestoreFrom { Tray, Button, Key };
+
 }  // namespace
 
 Q_DECLARE_METATYPE(ZoneChange)
+Q_DECLARE_METATYPE(RestoreFrom)
 
 namespace {
 
@@ -393,24 +398,37 @@ private slots:
 
     void restoreWithoutMinimizeReports_data() {
         QTest::addColumn<bool>("active");
+        QTest::addColumn<RestoreFrom>("from");
         QTest::addColumn<int>("hides");
-        QTest::newRow("another program in front: mapped anew") << false << 1;
-        QTest::newRow("Quarn in front: left alone") << true << 0;
+        QTest::newRow("another program in front: mapped anew") << false << RestoreFrom::Tray << 1;
+        // The desktop put the window away and Quarn has not heard yet.
+        QTest::newRow("Quarn still taken for active: mapped anew")
+            << true << RestoreFrom::Tray << 1;
+        QTest::newRow("a click on the window's button: left alone")
+            << true << RestoreFrom::Button << 0;
+        QTest::newRow("a key in the window: left alone") << true << RestoreFrom::Key << 0;
     }
 
     // Where nothing says whether the window is minimized, the tray's restore always brings it
-    // forward: a window that is not in front is mapped anew, which puts it in front.
+    // forward: a window that is not in front is mapped anew, which puts it in front. Only the
+    // window's own input shows that it is in front already.
     void restoreWithoutMinimizeReports() {
         QFETCH(bool, active);
+        QFETCH(RestoreFrom, from);
         QFETCH(int, hides);
         Application app([] { return true; }, [] {});
         app.SetMinimizeReported(false);
         QWidget window;
+        QPushButton* button = new QPushButton(QStringLiteral("Set"), &window);
+        QObject::connect(button, &QPushButton::clicked, &app, [&app] { app.Restore(); });
+        QShortcut* shortcut = new QShortcut(QKeySequence(QStringLiteral("Ctrl+R")), &window);
+        QObject::connect(shortcut, &QShortcut::activated, &app, [&app] { app.Restore(); });
         window.show();
         app.SetMainWindow(&window);
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QApplication::setActiveWindow(active ? &window : nullptr);
         QCOMPARE(QApplication::activeWindow() != nullptr, active);
+        button->setFocus();
         int hidden = 0;
         int shown = 0;
         EventCounter counter(&window, [&](QEvent::Type type) {
@@ -419,15 +437,27 @@ private slots:
         });
         QSignalSpy restored(&app, &Application::OnRestore);
 
-        app.Restore();
+        switch (from) {
+            case RestoreFrom::Tray:
+                app.Restore();
+                break;
+            case RestoreFrom::Button:
+                QTest::mouseClick(button, Qt::LeftButton);
+                break;
+            case RestoreFrom::Key:
+                QTest::keyClick(button, Qt::Key_R, Qt::ControlModifier);
+                break;
+        }
+        QCOMPARE(restored.count(), 1);
         QCOMPARE(hidden, hides);
         QCOMPARE(shown, hides);
         QVERIFY(window.isVisible());
         QVERIFY(!window.isMinimized());
-        QCOMPARE(restored.count(), 1);
-        // A second click brings it forward again: there is no state to say it is there.
+        // Once that input is handled, a click on the tray maps the window anew again.
+        QCoreApplication::processEvents();
         app.Restore();
         QCOMPARE(restored.count(), 2);
+        QCOMPARE(hidden, hides + 1);
         QVERIFY(window.isVisible());
     }
 

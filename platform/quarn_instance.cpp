@@ -82,10 +82,14 @@ public:
     }
 
     // Why there is no connection, in a user's words.
-    static QString Unreachable(const QDBusConnection& bus) {
-        const QString detail = bus.lastError().message();
-        return QStringLiteral("no session bus (%1)")
-            .arg(detail.isEmpty() ? QStringLiteral("D-Bus is not reachable") : detail);
+    QString Unreachable(const QDBusConnection& bus) const {
+        QString detail = bus.lastError().message();
+        if (detail.isEmpty())
+            detail = QStringLiteral("D-Bus is not reachable");
+        // Without the address D-Bus guesses, and its message is about the guess.
+        if (address_.isEmpty() && qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+            detail = QStringLiteral("DBUS_SESSION_BUS_ADDRESS is not set; ") + detail;
+        return QStringLiteral("no session bus (%1)").arg(detail);
     }
 
 private:
@@ -190,7 +194,7 @@ bool SingleInstance::Serve(QString* why) {
     QDBusConnection bus = bus_->Connection();
     const QString path = QString::fromLatin1(InstanceObjectPath);
     if (!bus.isConnected()) {
-        reason = Bus::Unreachable(bus);
+        reason = bus_->Unreachable(bus);
     } else {
         if (findChild<ApplicationAdaptor*>() == nullptr)
             new ApplicationAdaptor(this);
@@ -221,7 +225,7 @@ bool SingleInstance::ShowFirst(int timeoutMs, QString* why) const {
     QDBusConnection bus = bus_->Connection();
     if (!bus.isConnected()) {
         if (why != nullptr)
-            *why = Bus::Unreachable(bus);
+            *why = bus_->Unreachable(bus);
         return false;
     }
     QDBusMessage call =

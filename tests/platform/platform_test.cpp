@@ -123,7 +123,8 @@ bool WriteUnrelated(const QString& folder, const QString& zones) {
 
 // How the zone file is changed while the clock runs.
 enum class ZoneChange {
-    RelinkByRename,     // ln -sf, timedatectl, dpkg-reconfigure
+    RelinkByRename,     // ln -sf, dpkg-reconfigure
+    RelativeRelink,     // timedatectl: a link relative to its folder, renamed over
     RemoveAndLink,      // rm, then ln -s
     TargetInPlace,      // cp over the file the link leads to
     TargetByPackage,    // the zone database's file replaced as dpkg does
@@ -806,6 +807,7 @@ private slots:
     void zoneChangeWakesOnce_data() {
         QTest::addColumn<ZoneChange>("change");
         QTest::newRow("link replaced by rename") << ZoneChange::RelinkByRename;
+        QTest::newRow("relative link replaced by rename") << ZoneChange::RelativeRelink;
         QTest::newRow("link removed and made again") << ZoneChange::RemoveAndLink;
         QTest::newRow("linked file rewritten in place") << ZoneChange::TargetInPlace;
         QTest::newRow("linked file updated by its package") << ZoneChange::TargetByPackage;
@@ -855,6 +857,16 @@ private slots:
         switch (change) {
             case ZoneChange::RelinkByRename:
                 QVERIFY(RelinkByRename(zone("Tokyo"), link));
+                break;
+            case ZoneChange::RelativeRelink:
+                QCOMPARE(
+                    ::symlink("../zoneinfo/Tokyo", at(link + QStringLiteral(".new")).constData()),
+                    0);
+                QCOMPARE(
+                    ::rename(at(link + QStringLiteral(".new")).constData(), at(link).constData()),
+                    0);
+                QCOMPARE(QFileInfo(link).canonicalFilePath(),
+                         QFileInfo(zone("Tokyo")).canonicalFilePath());
                 break;
             case ZoneChange::RemoveAndLink:
                 QVERIFY(QFile::remove(link) && QFile::link(zone("Tokyo"), link));

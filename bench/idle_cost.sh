@@ -39,10 +39,11 @@ done
 
 work=$(mktemp -d)
 started=()  # every process this script started and has not yet ended
+runtimes=() # the runtime folders made for them
 cleanup() {
     local pid
     for pid in "${started[@]}"; do kill "$pid" 2>/dev/null || true; done
-    rm -rf "$work"
+    rm -rf "$work" "${runtimes[@]}"
 }
 trap cleanup EXIT
 
@@ -63,8 +64,18 @@ erisian_minute() {
     read -r hour minute < <(date +'%-H %-M')
     echo $(((((hour - $1) % 24 + 24) % 24 * 60 + minute - 323 + 1440) % 1440))
 }
-mkdir -p "$work/config" "$work/runtime"
-chmod 700 "$work/runtime"
+mkdir -p "$work/config"
+
+# A desktop session's runtime folder (/run/user/UID) is a tmpfs made afresh at login, where
+# Quarn starts: here a tmpfs folder of its own for each start, not the disk, and no lock left
+# by the start before (each start is ended with SIGTERM, which leaves it behind).
+shm=$work
+[ "$(stat -f -c %T /dev/shm 2>/dev/null)" = tmpfs ] && shm=/dev/shm
+fresh_runtime() {
+    XDG_RUNTIME_DIR=$(mktemp -d -p "$shm" quarn-bench-runtime.XXXXXX)
+    export XDG_RUNTIME_DIR
+    runtimes+=("$XDG_RUNTIME_DIR")
+}
 
 names=(quarn bare xclock)
 declare -A command=(
@@ -121,7 +132,7 @@ for round in $(seq "$rounds"); do
     read -r bus_address bus_pid <<<"$bus"
     started+=("$bus_pid")
     export DISPLAY=":$display" DBUS_SESSION_BUS_ADDRESS="$bus_address" QT_QPA_PLATFORM=xcb \
-        XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime"
+        XDG_CONFIG_HOME="$work/config"
     unset WAYLAND_DISPLAY
 
     # The zone that puts Quarn's UTC hour at the aim now; a round lasts minutes, not hours.
@@ -134,6 +145,7 @@ for round in $(seq "$rounds"); do
     declare -A pid=()
     for n in $(seq "$starts"); do
         for name in "${order[@]}"; do
+            fresh_runtime
             # shellcheck disable=SC2086 # the command is words
             read -r p us < <("$build/bench/quarn_map_wait" ${command[$name]} 2>/dev/null)
             started+=("$p")

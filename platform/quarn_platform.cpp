@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -136,6 +137,23 @@ void CentreOnScreen(QWidget* window) {
     const QScreen* screen = owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen();
     if (screen != nullptr)
         window->move(screen->availableGeometry().center() - window->rect().center());
+}
+
+QStringList InstalledFrom(const QStringList& families) {
+    // A missing first family costs Qt a sort of every font on the machine (fontconfig's
+    // fallbacks for it) before it tries the next in the list.
+    QStringList installed = QFontDatabase::families();
+    // A family made by two foundries is listed once for each, as "Family [Foundry]".
+    for (QString& name : installed) {
+        const qsizetype foundry = name.lastIndexOf(QStringLiteral(" ["));
+        if (foundry > 0 && name.endsWith(QLatin1Char(']')))
+            name.truncate(foundry);
+    }
+    for (qsizetype i = 0; i < families.size(); ++i) {
+        if (installed.contains(families.at(i), Qt::CaseInsensitive))
+            return families.mid(i);
+    }
+    return families;
 }
 
 std::string ExecutablePath() {

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QFlags>
 #include <QString>
+#include <QStringList>
 #include <Qt>
 #include <exception>
 #include <memory>
@@ -93,6 +94,10 @@ ZoneAnswer QuerySystemZoneAtLocal(const Moment& local);
 // Moves a window to the middle of its owner's screen (or the primary screen), rather than over
 // its owner as Qt places a dialog.
 void CentreOnScreen(QWidget* window);
+
+// The families from the first one this machine has on: the face Qt would choose for the whole
+// list, without looking up fallbacks for the missing ones before it. Unchanged when it has none.
+QStringList InstalledFrom(const QStringList& families);
 
 // Full path of the running executable.
 std::string ExecutablePath();

@@ -113,7 +113,7 @@ QLabel* MakeTextLabel(const QString& name, Qt::Alignment alignment, int pixels) 
     label->setTextFormat(Qt::PlainText);  // "&" and "<" as typed
     label->setAlignment(alignment);
     label->setWordWrap(true);
-    label->setFont(FaceFont(VerdanaFaces, pixels, true));
+    label->setFont(FaceFont(InstalledFrom(VerdanaFaces), pixels, true));
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     return label;
 }
@@ -175,7 +175,8 @@ TForm_Quarn::~TForm_Quarn() {
 void TForm_Quarn::BuildControls() {
     setObjectName(QStringLiteral("Form_Quarn"));
     setWindowIcon(ProgramIcon());
-    setFont(FaceFont(SansFaces, 11, false));
+    const QStringList sansFaces = InstalledFrom(SansFaces);
+    setFont(FaceFont(sansFaces, 11, false));
     // 410 by 175 outside, with the usual frame and caption.
     resize(402, 148);
     CentreOnScreen(this);
@@ -222,7 +223,7 @@ void TForm_Quarn::BuildControls() {
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setFixedHeight(19);
-    StatusBar1->setFont(FaceFont(SansFaces, 11, false));
+    StatusBar1->setFont(FaceFont(sansFaces, 11, false));
     QPalette black = StatusBar1->palette();
     black.setColor(QPalette::WindowText, Qt::black);
     StatusBar1->setPalette(black);

@@ -7,6 +7,8 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFont>
+#include <QFontInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
@@ -1798,6 +1800,47 @@ private slots:
     }
 
     // The window's make-up: caption, panels, splitter, status panels.
+    // Each text in the first face of its list that the machine has, as Qt chooses from the list.
+    void faces_data() {
+        QTest::addColumn<QString>("widget");
+        QTest::addColumn<QStringList>("families");
+        QTest::addColumn<int>("pixels");
+        QTest::addColumn<bool>("bold");
+        const QStringList sans{QStringLiteral("MS Sans Serif"),
+                               QStringLiteral("Microsoft Sans Serif"),
+                               QStringLiteral("DejaVu Sans"), QStringLiteral("Sans Serif")};
+        const QStringList verdana{QStringLiteral("Verdana"), QStringLiteral("DejaVu Sans"),
+                                  QStringLiteral("Bitstream Vera Sans"),
+                                  QStringLiteral("Sans Serif")};
+        QTest::newRow("date") << QStringLiteral("Label_Date") << verdana << 13 << true;
+        QTest::newRow("time") << QStringLiteral("Label_Quarn") << verdana << 16 << true;
+        QTest::newRow("status") << QStringLiteral("StatusPanel0") << sans << 11 << false;
+        QTest::newRow("window") << QStringLiteral("Form_Quarn") << sans << 11 << false;
+    }
+
+    void faces() {
+        QFETCH(QString, widget);
+        QFETCH(QStringList, families);
+        QFETCH(int, pixels);
+        QFETCH(bool, bold);
+        ScopedTestClock clock(2024, 5, 23, 12, 34, 56);
+        Rig rig;
+        QVERIFY(rig.StartShown(1));
+        QWidget* shown = rig.form->objectName() == widget ? rig.form.get()
+                                                          : rig.form->findChild<QWidget*>(widget);
+        QVERIFY(shown != nullptr);
+        QFont listed;
+        listed.setFamilies(families);
+        listed.setPixelSize(pixels);
+        listed.setBold(bold);
+        const QFontInfo expected(listed);
+        const QFontInfo face(shown->font());
+        QCOMPARE(face.family(), expected.family());
+        QCOMPARE(face.styleName(), expected.styleName());
+        QCOMPARE(face.bold(), bold);
+        QCOMPARE(face.pixelSize(), pixels);
+    }
+
     void layout() {
         ScopedTestClock clock(2024, 5, 23, 12, 34, 56);
         Rig rig;

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QProxyStyle>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
@@ -107,6 +108,19 @@ QFrame* MakePanel(const QString& name, QLabel* label, bool sizedByPanel = false)
     return panel;
 }
 
+// The toolbar fits its buttons: no frame, margin or spacing around them, where the style's
+// would make it 31 pixels high.
+class FlatToolBarStyle final : public QProxyStyle {
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                    const QWidget* widget) const override {
+        if (metric == PM_ToolBarFrameWidth || metric == PM_ToolBarItemMargin ||
+            metric == PM_ToolBarItemSpacing)
+            return 0;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+
 QLabel* MakeTextLabel(const QString& name, Qt::Alignment alignment, int pixels) {
     auto* label = new QLabel;
     label->setObjectName(name);
@@ -191,8 +205,9 @@ void TForm_Quarn::BuildControls() {
     ToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     ToolBar->setMovable(false);
     ToolBar->setFloatable(false);
-    // The style's frame and item margins would make it 31 pixels; flat, it fits its buttons.
-    ToolBar->setStyleSheet(QStringLiteral("QToolBar { border: 0px; padding: 0px; spacing: 0px; }"));
+    auto* flat = new FlatToolBarStyle;
+    flat->setParent(ToolBar);
+    ToolBar->setStyle(flat);
     layout->addWidget(ToolBar);
 
     Panel_Back = new QFrame(this);

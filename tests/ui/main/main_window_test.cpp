@@ -1850,6 +1850,9 @@ private slots:
         // The toolbar fits its buttons, no frame around them.
         QVERIFY(rig.form->ToolBar->height() <= 24);
         QCOMPARE(rig.form->ToolBar->height(), rig.form->ToolButton1->height());
+        // No margin before the first button, no spacing between buttons.
+        QCOMPARE(rig.form->ToolButton1->pos(), QPoint(0, 0));
+        QCOMPARE(rig.form->ToolButton2->x(), rig.form->ToolButton1->geometry().right() + 1);
         QVERIFY(rig.form->Label_Date->wordWrap());
         QVERIFY(rig.form->Label_Quarn->wordWrap());
         QCOMPARE(rig.form->Label_Date->alignment(), Qt::Alignment(Qt::AlignCenter));

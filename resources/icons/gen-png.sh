@@ -19,3 +19,7 @@ for svg in toolbar/*.svg; do
         rsvg-convert --width "$size" --height "$size" "$svg" --output "${svg%.svg}-$size.png"
     done
 done
+
+# Unfiltered rows in stored deflate blocks: quick to decode, and no larger in the binary, whose
+# resources are compressed.
+./store-png.py quarn-*.png toolbar/*.png

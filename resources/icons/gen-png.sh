@@ -20,6 +20,5 @@ for svg in toolbar/*.svg; do
     done
 done
 
-# Unfiltered rows in stored deflate blocks: quick to decode, and no larger in the binary, whose
-# resources are compressed.
+# Unfiltered rows in stored deflate blocks: quick to decode.
 ./store-png.py quarn-*.png toolbar/*.png

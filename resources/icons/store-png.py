@@ -2,8 +2,8 @@
 """Rewrites 8-bit RGBA PNGs with unfiltered rows in stored (uncompressed) deflate blocks.
 
 Quarn decodes its icons at every start. Row by row, zlib cannot use its fast path on rows this
-short, and undoing the row filters costs as much again; the resources compiled into the binary
-are compressed anyway. The pixels stay the same. Usage: store-png.py FILE.png...
+short, and undoing the row filters costs as much again. All of them grow from 23 KB to 84 KB.
+The pixels stay the same. Usage: store-png.py FILE.png...
 """
 import struct
 import sys

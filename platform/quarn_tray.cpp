@@ -159,8 +159,8 @@ void TrayIcon::Activated(QSystemTrayIcon::ActivationReason reason) {
 
 namespace {
 
-QIcon BuildProgramIcon() {
-    const QIcon icon = PictureIcon(QStringLiteral(":/icons/quarn-%1.png"), {16, 22, 24, 32, 48, 64},
+QIcon BuildProgramIcon(const QList<int>& sizes) {
+    const QIcon icon = PictureIcon(QStringLiteral(":/icons/quarn-%1.png"), sizes,
                                    QStringLiteral(":/icons/quarn.svg"));
     if (!icon.isNull())
         return icon;
@@ -172,7 +172,12 @@ QIcon BuildProgramIcon() {
 QIcon ProgramIcon() {
     // Shared by the window and the tray; never freed, since pixmaps must not outlive the
     // application object at exit.
-    static const QIcon* const icon = new QIcon(BuildProgramIcon());
+    static const QIcon* const icon = new QIcon(BuildProgramIcon({16, 22, 24, 32, 48, 64}));
+    return *icon;
+}
+
+QIcon SmallProgramIcon() {
+    static const QIcon* const icon = new QIcon(BuildProgramIcon({16, 22, 24, 32}));
     return *icon;
 }
 

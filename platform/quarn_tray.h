@@ -76,4 +76,8 @@ bool TrayNeedsWatcher(const QString& platformName);
 // scalable one; the style's computer icon while none is built in.
 QIcon ProgramIcon();
 
+// The program icon's sizes up to 32 pixels, those a title bar or a panel shows: a window's
+// first picture need not wait for the larger ones, which task switchers show.
+QIcon SmallProgramIcon();
+
 }  // namespace quarn

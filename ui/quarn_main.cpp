@@ -12,6 +12,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -188,7 +189,8 @@ TForm_Quarn::~TForm_Quarn() {
 
 void TForm_Quarn::BuildControls() {
     setObjectName(QStringLiteral("Form_Quarn"));
-    setWindowIcon(ProgramIcon());
+    // The larger sizes follow the window's first picture (paintEvent).
+    setWindowIcon(SmallProgramIcon());
     const QStringList sansFaces = InstalledFrom(SansFaces);
     setFont(FaceFont(sansFaces, 11, false));
     // 410 by 175 outside, with the usual frame and caption.
@@ -660,6 +662,14 @@ void TForm_Quarn::FirstShow() {
     // After the window is on screen, so that a dialog it opens stands in front of it.
     QMetaObject::invokeMethod(
         this, [this] { Run([this] { FormActivate(); }); }, Qt::QueuedConnection);
+}
+
+void TForm_Quarn::paintEvent(QPaintEvent* event) {
+    Dialogy::paintEvent(event);
+    if (wholeIcon_)
+        return;
+    wholeIcon_ = true;
+    QTimer::singleShot(0, this, [this] { setWindowIcon(ProgramIcon()); });
 }
 
 void TForm_Quarn::closeEvent(QCloseEvent* event) {

@@ -129,6 +129,7 @@ public:
 protected:
     void FirstShow() override;
     void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void BuildControls();
@@ -183,6 +184,7 @@ private:
     std::optional<Moment> shownAt_;
     bool creating_ = false;
     bool activated_ = false;
+    bool wholeIcon_ = false;  // the program icon's every size is set
 };
 
 }  // namespace quarn

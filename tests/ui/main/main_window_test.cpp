@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFont>
 #include <QFontInfo>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
@@ -1839,6 +1840,28 @@ private slots:
         QCOMPARE(face.styleName(), expected.styleName());
         QCOMPARE(face.bold(), bold);
         QCOMPARE(face.pixelSize(), pixels);
+    }
+
+    // A title bar's and a panel's sizes when the window is made; the larger ones once its first
+    // picture is out.
+    void windowIconSizes() {
+        ScopedTestClock clock(2024, 5, 23, 12, 34, 56);
+        Rig rig;
+        rig.WriteConfig(1);
+        rig.Start();
+        const QList<QSize> small{{16, 16}, {22, 22}, {24, 24}, {32, 32}};
+        QCOMPARE(rig.form->windowIcon().availableSizes(), small);
+        QVERIFY(rig.Show());
+        const QList<QSize> all{{16, 16}, {22, 22}, {24, 24}, {32, 32}, {48, 48}, {64, 64}};
+        QTRY_COMPARE(rig.form->windowIcon().availableSizes(), all);
+        QCOMPARE(rig.form->windowIcon().cacheKey(), ProgramIcon().cacheKey());
+        // Each size is the program's own picture.
+        const auto premultiplied = QImage::Format_ARGB32_Premultiplied;
+        for (const QSize& size : all) {
+            const QImage drawn(QStringLiteral(":/icons/quarn-%1.png").arg(size.width()));
+            QCOMPARE(rig.form->windowIcon().pixmap(size).toImage().convertToFormat(premultiplied),
+                     drawn.convertToFormat(premultiplied));
+        }
     }
 
     void layout() {

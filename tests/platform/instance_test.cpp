@@ -96,6 +96,18 @@ private:
         return Stranger().call(call, QDBus::BlockWithGui, 20000);
     }
 
+    // A later start with the settings file is not first, and its call reaches `first`, which
+    // serves it and shows once. The later start blocks on its call, as a second process would;
+    // `first` answers from this thread's message loop.
+    void LaterStartShows(SingleInstance& first, const QString& settings) {
+        QSignalSpy shown(&first, &SingleInstance::ShowRequested);
+        SingleInstance later(settings, runtime_.path(), address_);
+        QVERIFY(!later.First());
+        auto answered = std::async(std::launch::async, [&later] { return later.ShowFirst(); });
+        QTRY_COMPARE(shown.count(), 1);
+        QVERIFY(answered.get());
+    }
+
     bool Owned(const QString& name) {
         QDBusConnectionInterface* bus = Stranger().interface();
         return bus != nullptr && bus->isServiceRegistered(name).value();
@@ -202,15 +214,7 @@ private slots:
         QString why;
         QVERIFY2(first.Serve(&why), qPrintable(why));
         QVERIFY(Owned(InstanceBusName(Settings())));
-        QSignalSpy shown(&first, &SingleInstance::ShowRequested);
-
-        SingleInstance second(Settings(), runtime_.path(), address_);
-        QVERIFY(!second.First());
-        // The second blocks on its call, as a second process would; the first answers from this
-        // thread's message loop.
-        auto answered = std::async(std::launch::async, [&second] { return second.ShowFirst(); });
-        QTRY_COMPARE(shown.count(), 1);
-        QVERIFY(answered.get());
+        LaterStartShows(first, Settings());
     }
 
     // A second start while the first is still on its way to the screen, its name not yet taken:
@@ -258,12 +262,9 @@ private slots:
         QVERIFY(a.Serve());
         QVERIFY(b.Serve());
         QSignalSpy shownA(&a, &SingleInstance::ShowRequested);
-        QSignalSpy shownB(&b, &SingleInstance::ShowRequested);
-        SingleInstance again(Settings(QStringLiteral("b")), runtime_.path(), address_);
-        QVERIFY(!again.First());
-        auto answered = std::async(std::launch::async, [&again] { return again.ShowFirst(); });
-        QTRY_COMPARE(shownB.count(), 1);
-        QVERIFY(answered.get());
+        LaterStartShows(b, Settings(QStringLiteral("b")));
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(shownA.count(), 0);
     }
 
@@ -289,12 +290,7 @@ private slots:
         SingleInstance next(Settings(), runtime_.path(), address_);
         QVERIFY(next.First());
         QVERIFY(next.Serve());
-        QSignalSpy shown(&next, &SingleInstance::ShowRequested);
-        SingleInstance later(Settings(), runtime_.path(), address_);
-        QVERIFY(!later.First());
-        auto answered = std::async(std::launch::async, [&later] { return later.ShowFirst(); });
-        QTRY_COMPARE(shown.count(), 1);
-        QVERIFY(answered.get());
+        LaterStartShows(next, Settings());
     }
 
     // A Quarn process killed outright: the bus drops its name, its lock is stale at once, and
@@ -326,12 +322,7 @@ private slots:
         QVERIFY(next.First());
         QString why;
         QVERIFY2(next.Serve(&why), qPrintable(why));
-        QSignalSpy shown(&next, &SingleInstance::ShowRequested);
-        SingleInstance later(Settings(), runtime_.path(), address_);
-        QVERIFY(!later.First());
-        auto answered = std::async(std::launch::async, [&later] { return later.ShowFirst(); });
-        QTRY_COMPARE(shown.count(), 1);
-        QVERIFY(answered.get());
+        LaterStartShows(next, Settings());
     }
 
     void strangerGetsNoShow_data() {

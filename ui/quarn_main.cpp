@@ -122,13 +122,14 @@ public:
     }
 };
 
-QLabel* MakeTextLabel(const QString& name, Qt::Alignment alignment, int pixels) {
+QLabel* MakeTextLabel(const QString& name, Qt::Alignment alignment, const QStringList& faces,
+                      int pixels) {
     auto* label = new QLabel;
     label->setObjectName(name);
     label->setTextFormat(Qt::PlainText);  // "&" and "<" as typed
     label->setAlignment(alignment);
     label->setWordWrap(true);
-    label->setFont(FaceFont(InstalledFrom(VerdanaFaces), pixels, true));
+    label->setFont(FaceFont(faces, pixels, true));
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     return label;
 }
@@ -192,6 +193,7 @@ void TForm_Quarn::BuildControls() {
     // The larger sizes follow the window's first picture (paintEvent).
     setWindowIcon(SmallProgramIcon());
     const QStringList sansFaces = InstalledFrom(SansFaces);
+    const QStringList verdanaFaces = InstalledFrom(VerdanaFaces);
     setFont(FaceFont(sansFaces, 11, false));
     // 410 by 175 outside, with the usual frame and caption.
     resize(402, 148);
@@ -220,9 +222,9 @@ void TForm_Quarn::BuildControls() {
     back->setSpacing(0);
     layout->addWidget(Panel_Back, 1);
 
-    Label_Date = MakeTextLabel(QStringLiteral("Label_Date"), Qt::AlignCenter, 13);
-    Label_Quarn =
-        MakeTextLabel(QStringLiteral("Label_Quarn"), Qt::AlignLeft | Qt::AlignVCenter, 16);
+    Label_Date = MakeTextLabel(QStringLiteral("Label_Date"), Qt::AlignCenter, verdanaFaces, 13);
+    Label_Quarn = MakeTextLabel(QStringLiteral("Label_Quarn"), Qt::AlignLeft | Qt::AlignVCenter,
+                                verdanaFaces, 16);
     Panel_Date = MakePanel(QStringLiteral("Panel_Date"), Label_Date);
     Panel_Quarn = MakePanel(QStringLiteral("Panel_Quarn"), Label_Quarn, true);
 

@@ -37,26 +37,28 @@ wait_for 60 test -s "$work/displayfd" || { echo "no Xvfb"; exit 1; }
 exec 3>&-
 export DISPLAY=":$(head -1 "$work/displayfd")"
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+# Starts a program in the background (up to 3 times, should it die while starting) until the
+# check named first succeeds, waiting up to $2 seconds each time; its output goes to $3.
+start_until() {
+    local ready=$1 limit=$2 log=$3 pid attempt
+    shift 3
+    for attempt in 1 2 3; do
+        "$@" >>"$log" 2>&1 &
+        pid=$!
+        pids+=($pid)
+        wait_for "$limit" bash -c "$(declare -f "$ready"); $ready || ! kill -0 $pid"
+        "$ready" && return 0
+    done
+    return 1
+}
 # The tray docks into a running window manager.
 wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-for attempt in 1 2 3; do
-    openbox >>"$work/openbox.log" 2>&1 &
-    wm_pid=$!
-    pids+=($wm_pid)
-    wait_for 120 bash -c "xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || ! kill -0 $wm_pid"
-    wm_ready && break
-done
-wm_ready || { echo "no window manager"; cat "$work/openbox.log"; exit 1; }
+start_until wm_ready 120 "$work/openbox.log" openbox ||
+    { echo "no window manager"; cat "$work/openbox.log"; exit 1; }
 tray_ready() { xdotool search --name '^panel$' >/dev/null 2>&1; }
-for attempt in 1 2 3; do
-    trayer --edge top --align right --widthtype pixel --width 100 --height 24 \
-        >"$work/trayer.log" 2>&1 &
-    tray_pid=$!
-    pids+=($tray_pid)
-    wait_for 60 bash -c "xdotool search --name '^panel\$' >/dev/null 2>&1 || ! kill -0 $tray_pid"
-    tray_ready && break
-done
-tray_ready || { echo "no tray"; cat "$work/trayer.log"; exit 1; }
+start_until tray_ready 60 "$work/trayer.log" \
+    trayer --edge top --align right --widthtype pixel --width 100 --height 24 ||
+    { echo "no tray"; cat "$work/trayer.log"; exit 1; }
 
 # The tray icon: the small window of the program embedded in the tray.
 tray_icon() {

@@ -88,9 +88,10 @@ private:
     QLabel* label_;
 };
 
-// A panel in the window's colour with a lowered bevel, 5 pixels in from its edge. A label whose
-// text changes often keeps a size of the panel's making.
-QFrame* MakePanel(const QString& name, QLabel* label, bool sizedByPanel = false) {
+// A panel in the window's colour with a lowered bevel, 5 pixels in from its edge. Its label keeps
+// a size of the panel's making: a new text repaints the label alone, and laying out the window
+// never measures the text, which would load the label's face before the window is shown.
+QFrame* MakePanel(const QString& name, QLabel* label) {
     auto* panel = new QFrame;
     panel->setObjectName(name);
     panel->setFrameShape(QFrame::NoFrame);
@@ -102,10 +103,7 @@ QFrame* MakePanel(const QString& name, QLabel* label, bool sizedByPanel = false)
     layout->setContentsMargins(5, 5, 5, 5);
     label->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     label->setLineWidth(1);
-    if (sizedByPanel)
-        layout->addWidget(new FillHolder(label));
-    else
-        layout->addWidget(label);
+    layout->addWidget(new FillHolder(label));
     return panel;
 }
 
@@ -226,7 +224,7 @@ void TForm_Quarn::BuildControls() {
     Label_Quarn = MakeTextLabel(QStringLiteral("Label_Quarn"), Qt::AlignLeft | Qt::AlignVCenter,
                                 verdanaFaces, 16);
     Panel_Date = MakePanel(QStringLiteral("Panel_Date"), Label_Date);
-    Panel_Quarn = MakePanel(QStringLiteral("Panel_Quarn"), Label_Quarn, true);
+    Panel_Quarn = MakePanel(QStringLiteral("Panel_Quarn"), Label_Quarn);
 
     Splitter1 = new QSplitter(Qt::Vertical, Panel_Back);
     Splitter1->setObjectName(QStringLiteral("Splitter1"));

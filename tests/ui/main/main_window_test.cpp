@@ -435,6 +435,55 @@ private slots:
         QCOMPARE(datePaints.paints, 0);
     }
 
+    // A new date or time line repaints its label alone: nothing of the window is laid out again,
+    // and each label fills its panel 5 pixels in from the edge whatever its text.
+    void newLineLaysOutNothing_data() {
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<bool>("dateChanges");
+        QTest::newRow("time") << 12 << false;
+        QTest::newRow("date") << 86400 + 12 << true;
+    }
+
+    void newLineLaysOutNothing() {
+        QFETCH(int, seconds);
+        QFETCH(bool, dateChanges);
+        ScopedTestClock clock(2024, 5, 23, 12, 34, 56);
+        Rig rig;
+        QVERIFY(rig.StartShown(1));
+        QVERIFY(QTest::qWaitForWindowExposed(rig.form.get()));
+        // What showing the window left to lay out.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+
+        struct LayoutCounter : QObject {
+            QStringList laidOut;
+            bool eventFilter(QObject* receiver, QEvent* event) override {
+                auto* widget = qobject_cast<QWidget*>(receiver);
+                if (event->type() == QEvent::LayoutRequest && widget && widget->layout())
+                    laidOut << widget->objectName();
+                return false;
+            }
+        } counter;
+        qApp->installEventFilter(&counter);
+        const QString date = rig.form->Label_Date->text();
+        const QString time = rig.form->Label_Quarn->text();
+        TestClock::Advance(seconds);
+        rig.Tick();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        qApp->removeEventFilter(&counter);
+
+        QCOMPARE(rig.form->Label_Date->text() != date, dateChanges);
+        QVERIFY(rig.form->Label_Quarn->text() != time);
+        QCOMPARE(counter.laidOut.join(","), QString());
+        for (QWidget* panel : {rig.form->Panel_Date, rig.form->Panel_Quarn}) {
+            QLabel* label =
+                panel == rig.form->Panel_Date ? rig.form->Label_Date : rig.form->Label_Quarn;
+            QCOMPARE(QRect(label->mapTo(panel, QPoint(0, 0)), label->size()),
+                     panel->rect().adjusted(5, 5, -5, -5));
+        }
+    }
+
     // An error inside a tick reaches the error box; the timer keeps running and the next
     // tick works.
     void tickErrorKeepsTimer() {

@@ -46,20 +46,20 @@ QImage ReadPng(const QString& file) {
 #endif
 }
 
-namespace {
+// Pictures decoded once, for every icon made of the set.
+struct Pictures {
+    Pictures(QString pattern, QList<int> drawn, QString svg)
+        : pattern_(std::move(pattern)), drawn_(std::move(drawn)), svgFile_(std::move(svg)) {}
 
-class PictureEngine final : public QIconEngine {
-public:
-    PictureEngine(QString pattern, QList<int> sizes, QString svg)
-        : pattern_(std::move(pattern)), sizes_(std::move(sizes)), svgFile_(std::move(svg)) {}
+    const QList<int>& Drawn() const { return drawn_; }
 
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    QPixmap Pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) {
         const QString key =
             QStringLiteral("%1x%2/%3").arg(size.width()).arg(size.height()).arg(mode);
         if (const auto found = cache_.constFind(key); found != cache_.constEnd())
             return *found;
         QPixmap picture;
-        if (size.width() == size.height() && sizes_.contains(size.width())) {
+        if (size.width() == size.height() && drawn_.contains(size.width())) {
             picture = QPixmap::fromImage(ReadPng(pattern_.arg(size.width())));
         } else {
             if (svg_.isNull() && !svgFile_.isEmpty())
@@ -75,6 +75,25 @@ public:
         return picture;
     }
 
+private:
+    QString pattern_;
+    QList<int> drawn_;
+    QString svgFile_;
+    QHash<QString, QPixmap> cache_;
+    QIcon svg_;
+};
+
+namespace {
+
+class PictureEngine final : public QIconEngine {
+public:
+    PictureEngine(std::shared_ptr<Pictures> pictures, QList<int> listed)
+        : pictures_(std::move(pictures)), listed_(std::move(listed)) {}
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return pictures_->Pixmap(size, mode, state);
+    }
+
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
                QIcon::State state) override {
         painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
@@ -84,20 +103,17 @@ public:
 
     QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
         QList<QSize> sizes;
-        for (int size : sizes_)
+        for (int size : listed_)
             sizes.append(QSize(size, size));
         return sizes;
     }
 
-    QIconEngine* clone() const override { return new PictureEngine(pattern_, sizes_, svgFile_); }
+    QIconEngine* clone() const override { return new PictureEngine(pictures_, listed_); }
     QString key() const override { return QStringLiteral("QuarnPicture"); }
 
 private:
-    QString pattern_;
-    QList<int> sizes_;
-    QString svgFile_;
-    QHash<QString, QPixmap> cache_;
-    QIcon svg_;
+    std::shared_ptr<Pictures> pictures_;
+    QList<int> listed_;
 };
 
 // A standard icon of the base style, fetched when first drawn.
@@ -146,7 +162,7 @@ QIcon DeferredIconStyle::standardIcon(StandardPixmap icon, const QStyleOption* o
     return QProxyStyle::standardIcon(icon, option, widget);
 }
 
-QIcon PictureIcon(const QString& pngPattern, const QList<int>& sizes, const QString& svg) {
+PictureSet::PictureSet(const QString& pngPattern, const QList<int>& sizes, const QString& svg) {
     QList<int> drawn;
     for (int size : sizes) {
         if (QFile::exists(pngPattern.arg(size)))
@@ -154,8 +170,23 @@ QIcon PictureIcon(const QString& pngPattern, const QList<int>& sizes, const QStr
     }
     const bool scalable = !svg.isEmpty() && QFile::exists(svg);
     if (drawn.isEmpty() && !scalable)
+        return;
+    pictures_ = std::make_shared<Pictures>(pngPattern, drawn, scalable ? svg : QString());
+}
+
+QIcon PictureSet::Icon(int largest) const {
+    if (pictures_ == nullptr)
         return {};
-    return QIcon(new PictureEngine(pngPattern, drawn, scalable ? svg : QString()));
+    QList<int> listed;
+    for (int size : pictures_->Drawn()) {
+        if (size <= largest)
+            listed.append(size);
+    }
+    return QIcon(new PictureEngine(pictures_, listed));
+}
+
+QIcon PictureIcon(const QString& pngPattern, const QList<int>& sizes, const QString& svg) {
+    return PictureSet(pngPattern, sizes, svg).Icon();
 }
 
 }  // namespace quarn

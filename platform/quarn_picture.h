@@ -9,15 +9,34 @@
 #include <QList>
 #include <QProxyStyle>
 #include <QString>
+#include <limits>
+#include <memory>
 
 namespace quarn {
 
 // The picture of a PNG file (a resource or any file); null when it is missing or no PNG.
 QImage ReadPng(const QString& file);
 
-// An icon of the PNGs pngPattern names ("%1" the size in pixels, square) for those of sizes
-// that exist, and of svg for any other size. Disabled and active looks come from the style.
-// Null when there is neither PNG nor svg.
+struct Pictures;
+
+// The PNGs pngPattern names ("%1" the size in pixels, square) for those of sizes that exist, and
+// svg for any other size. Each is read when first drawn, once for every icon made of the set.
+class PictureSet {
+public:
+    PictureSet(const QString& pngPattern, const QList<int>& sizes, const QString& svg);
+
+    // True when there is neither PNG nor svg.
+    bool IsNull() const { return pictures_ == nullptr; }
+
+    // An icon listing the drawn sizes up to largest pixels; it draws any size asked for.
+    // Disabled and active looks come from the style. Null when the set is.
+    QIcon Icon(int largest = std::numeric_limits<int>::max()) const;
+
+private:
+    std::shared_ptr<Pictures> pictures_;
+};
+
+// The icon of a set of its own.
 QIcon PictureIcon(const QString& pngPattern, const QList<int>& sizes, const QString& svg);
 
 // The desktop's style, whose toolbar overflow arrows are read only when first drawn: every

@@ -159,25 +159,30 @@ void TrayIcon::Activated(QSystemTrayIcon::ActivationReason reason) {
 
 namespace {
 
-QIcon BuildProgramIcon(const QList<int>& sizes) {
-    const QIcon icon = PictureIcon(QStringLiteral(":/icons/quarn-%1.png"), sizes,
-                                   QStringLiteral(":/icons/quarn.svg"));
-    if (!icon.isNull())
-        return icon;
+// Read when first drawn, once for the window and the tray. Never freed, since pixmaps must not
+// outlive the application object at exit.
+const PictureSet& ProgramPictures() {
+    static const PictureSet* const pictures =
+        new PictureSet(QStringLiteral(":/icons/quarn-%1.png"), {16, 22, 24, 32, 48, 64},
+                       QStringLiteral(":/icons/quarn.svg"));
+    return *pictures;
+}
+
+QIcon StyleIcon() {
     return qApp != nullptr ? QApplication::style()->standardIcon(QStyle::SP_ComputerIcon) : QIcon();
 }
 
 }  // namespace
 
 QIcon ProgramIcon() {
-    // Shared by the window and the tray; never freed, since pixmaps must not outlive the
-    // application object at exit.
-    static const QIcon* const icon = new QIcon(BuildProgramIcon({16, 22, 24, 32, 48, 64}));
+    static const QIcon* const icon =
+        new QIcon(ProgramPictures().IsNull() ? StyleIcon() : ProgramPictures().Icon());
     return *icon;
 }
 
 QIcon SmallProgramIcon() {
-    static const QIcon* const icon = new QIcon(BuildProgramIcon({16, 22, 24, 32}));
+    static const QIcon* const icon =
+        new QIcon(ProgramPictures().IsNull() ? StyleIcon() : ProgramPictures().Icon(32));
     return *icon;
 }
 

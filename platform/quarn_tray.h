@@ -76,8 +76,9 @@ bool TrayNeedsWatcher(const QString& platformName);
 // scalable one; the style's computer icon while none is built in.
 QIcon ProgramIcon();
 
-// The program icon's sizes up to 32 pixels, those a title bar or a panel shows: a window's
-// first picture need not wait for the larger ones, which task switchers show.
+// The program icon listing its sizes up to 32 pixels, those a title bar or a panel shows: a
+// window's first picture need not wait for the larger ones, which task switchers show. Its
+// pictures are the program icon's, each read once for both.
 QIcon SmallProgramIcon();
 
 }  // namespace quarn

@@ -130,9 +130,33 @@ private slots:
                 icon.pixmap(QSize(16, 16)).toImage());
 
         QVERIFY(PictureIcon(QStringLiteral(":/icons/none-%1.png"), {16}, QString()).isNull());
+        QVERIFY(PictureSet(QStringLiteral(":/icons/none-%1.png"), {16}, QString()).IsNull());
         const QIcon svgOnly = PictureIcon(QStringLiteral(":/icons/none-%1.png"), {16}, SaveSvg);
         QVERIFY(!svgOnly.isNull());
         QVERIFY(!svgOnly.pixmap(QSize(16, 16)).isNull());
+    }
+
+    // The program icon's small sizes, which the window shows first, and all of them are one set
+    // of pictures, each read once: the same pixmap whichever icon is asked.
+    void programIconReadOnce() {
+        const QIcon small = SmallProgramIcon();
+        const QIcon whole = ProgramIcon();
+        QCOMPARE(small.availableSizes(), (QList<QSize>{{16, 16}, {22, 22}, {24, 24}, {32, 32}}));
+        QCOMPARE(whole.availableSizes(),
+                 (QList<QSize>{{16, 16}, {22, 22}, {24, 24}, {32, 32}, {48, 48}, {64, 64}}));
+        for (int size : {16, 22, 24, 32, 48, 64}) {
+            const QPixmap first = small.pixmap(QSize(size, size));
+            QVERIFY(!first.isNull());
+            QCOMPARE(whole.pixmap(QSize(size, size)).cacheKey(), first.cacheKey());
+        }
+        // Also a set of any other pictures, and for looks other than the normal one.
+        const PictureSet set(SavePng, {16, 32}, SaveSvg);
+        QCOMPARE(set.Icon(16).availableSizes(), (QList<QSize>{{16, 16}}));
+        QCOMPARE(set.Icon().availableSizes(), (QList<QSize>{{16, 16}, {32, 32}}));
+        for (QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled}) {
+            QCOMPARE(set.Icon().pixmap(QSize(32, 32), mode).cacheKey(),
+                     set.Icon(16).pixmap(QSize(32, 32), mode).cacheKey());
+        }
     }
 };
 

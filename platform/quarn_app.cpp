@@ -45,13 +45,30 @@ void Application::Terminate() {
 void Application::SetMainWindow(QWidget* window) {
     window_ = window;
     minimized_ = window != nullptr && window->isMinimized();
-    // On the application, to see input to any widget of the window; installed last, so that it
-    // sees an event before the window's own filters act on it.
-    if (qApp != nullptr) {
-        qApp->removeEventFilter(this);
-        if (window_)
-            qApp->installEventFilter(this);
-    }
+    Watch();
+}
+
+void Application::SetMinimizeReported(bool reported) {
+    minimizeReported_ = reported;
+    Watch();
+}
+
+void Application::Watch() {
+    if (qApp == nullptr)
+        return;
+    qApp->removeEventFilter(this);
+    if (watched_)
+        watched_->removeEventFilter(this);
+    watched_ = window_;
+    if (!window_)
+        return;
+    // Installed last, so that it sees an event before the window's own filters act on it.
+    // Without minimize reports, on the application, to see input to any widget of the window:
+    // Restore needs to know whether the window is handling the user's input.
+    if (minimizeReported_)
+        window_->installEventFilter(this);
+    else
+        qApp->installEventFilter(this);
 }
 
 bool Application::eventFilter(QObject* watched, QEvent* event) {

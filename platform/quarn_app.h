@@ -47,7 +47,7 @@ public:
     void Restore();
 
     // What the running platform reports; public so that a test can play another platform.
-    void SetMinimizeReported(bool reported) { minimizeReported_ = reported; }
+    void SetMinimizeReported(bool reported);
     bool MinimizeReported() const { return minimizeReported_; }
 
     // Without a notification area the window keeps its ordinary minimize and taskbar entry:
@@ -73,6 +73,8 @@ protected:
 private:
     // Shows again every other window that was shown and sits minimized; whether there was one.
     bool RestoreOthers();
+    // Watches the main window's state, and where needed the input to it.
+    void Watch();
     // Notes that the main window is handling the user's own input, until the loop next turns.
     void NoteInput(QObject* target);
 
@@ -80,6 +82,7 @@ private:
     std::function<void()> quit_;
     QString title_;
     QPointer<QWidget> window_;
+    QPointer<QWidget> watched_;
     bool terminated_ = false;
     bool minimized_ = false;
     bool minimizeReported_ = true;

@@ -475,7 +475,6 @@ private slots:
         QFETCH(RestoreFrom, from);
         QFETCH(int, hides);
         Application app([] { return true; }, [] {});
-        app.SetMinimizeReported(false);
         QWidget window;
         QPushButton* button = new QPushButton(QStringLiteral("Set"), &window);
         QObject::connect(button, &QPushButton::clicked, &app, [&app] { app.Restore(); });
@@ -483,6 +482,8 @@ private slots:
         QObject::connect(shortcut, &QShortcut::activated, &app, [&app] { app.Restore(); });
         window.show();
         app.SetMainWindow(&window);
+        // After the window: what is watched follows what the platform reports.
+        app.SetMinimizeReported(false);
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QApplication::setActiveWindow(active ? &window : nullptr);
         QCOMPARE(QApplication::activeWindow() != nullptr, active);

@@ -451,10 +451,6 @@ private slots:
         Rig rig;
         QVERIFY(rig.StartShown(1));
         QVERIFY(QTest::qWaitForWindowExposed(rig.form.get()));
-        // What showing the window left to lay out.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        QCoreApplication::processEvents();
-
         struct LayoutCounter : QObject {
             QStringList laidOut;
             bool eventFilter(QObject* receiver, QEvent* event) override {
@@ -465,6 +461,15 @@ private slots:
             }
         } counter;
         qApp->installEventFilter(&counter);
+        // What showing the window left to lay out, until a turn of the loop lays out nothing.
+        for (int turn = 0;; ++turn) {
+            QVERIFY2(turn < 20, qPrintable(counter.laidOut.join(",")));
+            counter.laidOut.clear();
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            if (counter.laidOut.isEmpty())
+                break;
+        }
         const QString date = rig.form->Label_Date->text();
         const QString time = rig.form->Label_Quarn->text();
         TestClock::Advance(seconds);

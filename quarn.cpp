@@ -11,6 +11,7 @@
 #include "platform/quarn_instance.h"
 #include "platform/quarn_picture.h"
 #include "platform/quarn_platform.h"
+#include "platform/quarn_quit.h"
 #include "platform/quarn_wake.h"
 #include "settings/config.h"
 #include "ui/quarn_main.h"
@@ -67,6 +68,11 @@ int RunWindow(int argc, char* argv[], bool minimized) {
     application.SetTitle(QString::fromLatin1(quarn::ApplicationTitle));
     QObject::connect(&instance, &quarn::SingleInstance::ShowRequested, &application,
                      &quarn::Application::BringBack);
+    // A logout, kill, Ctrl-C or a closed terminal ends Quarn as Exit does: whatever box is open
+    // closes, and the lock and the bus name go with it.
+    quarn::QuitSignals quitSignals;
+    QObject::connect(&quitSignals, &quarn::QuitSignals::Received, &application,
+                     &quarn::Application::Exit);
 
     quarn::QtMessageService messages;
     const std::unique_ptr<quarn::SoundPlayer> sound = quarn::MakeSystemSoundPlayer();

@@ -42,6 +42,13 @@ void Application::Terminate() {
     QTimer::singleShot(0, this, [this] { quit_(); });
 }
 
+void Application::Exit() {
+    if (window_)
+        window_->close();
+    else
+        Terminate();
+}
+
 void Application::SetMainWindow(QWidget* window) {
     window_ = window;
     minimized_ = window != nullptr && window->isMinimized();

@@ -32,6 +32,10 @@ public:
     // Asks the program to end; it ends when the message loop next turns.
     void Terminate();
     bool Terminated() const { return terminated_; }
+    // The user's Exit, asked for from outside the windows (a signal from the system): closes the
+    // main window, whose close ends the program whatever is open, or terminates before there is
+    // one.
+    void Exit();
 
     // The window whose minimize and restore are the application's.
     void SetMainWindow(QWidget* window);

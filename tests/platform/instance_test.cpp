@@ -1,11 +1,12 @@
 // One Quarn per settings file: the key and the bus name, the lock, the "show yourself" call on a
-// private session bus this test starts, a Quarn that died; and the application's start in the
-// tray and its way back.
+// private session bus this test starts, a Quarn that died; the application's start in the tray
+// and its way back; and real Quarn processes asked to end by a signal.
 
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusReply>
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
@@ -19,6 +20,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <future>
@@ -44,6 +46,11 @@ bool ValidBusName(const QString& name) {
             return false;
     }
     return true;
+}
+
+// Settings for zone +1: no question at start, the window comes up.
+QByteArray PlainSettings() {
+    return QByteArray("\x0fQuarn:5.23-d-42\x03\x5c\x00\x00\x01\x00\x00\x00\x01\x00\x00\x00", 28);
 }
 
 // A Quarn process in miniature: it holds the lock and the name until it is killed.
@@ -112,6 +119,100 @@ private:
         QDBusConnectionInterface* bus = Stranger().interface();
         return bus != nullptr && bus->isServiceRegistered(name).value();
     }
+
+    // A real Quarn: a copy in a folder of its own, its settings beside it (none when settings
+    // is null), on this test's bus and runtime folder. Signals as a shell with job control
+    // leaves them, except SIGHUP ignored (as by nohup) when asked.
+    void StartQuarn(QProcess& quarn, const QByteArray* settings, bool hangupIgnored = false) {
+        const QString folder = folder_.filePath(QStringLiteral("real"));
+        QDir(folder).mkpath(QStringLiteral("."));
+        const QString executable = folder + QStringLiteral("/quarn");
+        if (!QFile::exists(executable))
+            QVERIFY(QFile::copy(QStringLiteral(QUARN_EXECUTABLE), executable));
+        QFile::remove(RealSettings());
+        if (settings != nullptr) {
+            QFile file(RealSettings());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(*settings), settings->size());
+        }
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address_);
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_.path());
+        env.insert(QStringLiteral("HOME"), folder_.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), folder_.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        quarn.setProcessEnvironment(env);
+        quarn.setProcessChannelMode(QProcess::MergedChannels);
+        quarn.setChildProcessModifier([hangupIgnored] {
+            sigset_t three;
+            sigemptyset(&three);
+            for (const int number : {SIGTERM, SIGINT, SIGHUP}) {
+                std::signal(number, SIG_DFL);
+                sigaddset(&three, number);
+            }
+            sigprocmask(SIG_UNBLOCK, &three, nullptr);
+            if (hangupIgnored)
+                std::signal(SIGHUP, SIG_IGN);
+        });
+        quarn.start(executable, {});
+        QVERIFY(quarn.waitForStarted(30000));
+        // Its name is taken once what it shows first (the window, or a box at start) is on
+        // screen, from its running message loop.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            Owned(InstanceBusName(RealSettings())) || quarn.state() == QProcess::NotRunning, 60000);
+        QVERIFY2(quarn.state() == QProcess::Running, quarn.readAll().constData());
+    }
+
+    QString RealSettings() { return folder_.filePath(QStringLiteral("real/quarn.cfg")); }
+
+    // The settings file's bytes; empty when there is none.
+    QByteArray RealSettingsBytes() {
+        QFile file(RealSettings());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    // The lock file of the Quarn that holds the real settings file, asked as a later start.
+    QString HeldLock() {
+        SingleInstance later(RealSettings(), runtime_.path(), address_);
+        return later.First() ? QString() : later.LockPath();
+    }
+
+    // Ended by itself with status 0, within a guard that a loaded machine or a sanitizer
+    // build meets.
+    static void EndsWithZero(QProcess& quarn) {
+        // Returns as soon as it ends; the guard only bounds a Quarn that never does.
+        const bool ended = quarn.waitForFinished(60000);
+        const QByteArray output = quarn.readAll();
+        QVERIFY2(ended, "still running a minute after the signal");
+        QVERIFY2(quarn.exitStatus() == QProcess::NormalExit, output.constData());
+        QVERIFY2(quarn.exitCode() == 0, output.constData());
+    }
+
+    // Nothing left behind: no lock, no name, and the next start is the first and serves.
+    void LeavesNothing(const QString& lockPath) {
+        QVERIFY2(!QFile::exists(lockPath), qPrintable(lockPath));
+        // Released by Quarn itself before it ended, not dropped later by the bus.
+        QVERIFY(!Owned(InstanceBusName(RealSettings())));
+        SingleInstance next(RealSettings(), runtime_.path(), address_);
+        QVERIFY(next.First());
+        QString why;
+        QVERIFY2(next.Serve(&why), qPrintable(why));
+    }
+
+    // The signals this process has ignored and caught, from the system's own account.
+    static quint64 SignalMask(qint64 pid, const char* field) {
+        QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+        if (!status.open(QIODevice::ReadOnly))
+            return 0;
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith(field))
+                return line.mid(static_cast<int>(std::strlen(field)))
+                    .trimmed()
+                    .toULongLong(nullptr, 16);
+        }
+        return 0;
+    }
+    static quint64 Bit(int number) { return quint64{1} << (number - 1); }
 
     // Connections on the bus, this test's own included.
     int Connections() {
@@ -434,6 +535,101 @@ private slots:
         QVERIFY(first.Serving());
         QCOMPARE(exposedThen, showWindow);
         QVERIFY(Owned(first.BusName()));
+    }
+
+    void signalEndsQuarn_data() {
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<bool>("hasSettings");
+        const QByteArray plain = PlainSettings();
+        // No zone set: the error box at start, modal, waits for an answer.
+        QByteArray unsetZone = plain;
+        unsetZone[20] = '\x7f';
+        const std::pair<const char*, int> numbers[] = {
+            {"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}};
+        for (const auto& [name, number] : numbers) {
+            QTest::addRow("%s, window", name) << number << plain << true;
+            QTest::addRow("%s, zone box", name) << number << unsetZone << true;
+            // No settings file: the box that says they are restored, which writes them once
+            // answered.
+            QTest::addRow("%s, restore box", name) << number << QByteArray() << false;
+        }
+    }
+
+    // A signal ends a real Quarn as Exit does, also with a box open: status 0, the box gone
+    // unanswered (nothing written), the lock removed, the bus name released, and the next start
+    // is the first.
+    void signalEndsQuarn() {
+        QFETCH(int, number);
+        QFETCH(QByteArray, settings);
+        QFETCH(bool, hasSettings);
+        QProcess quarn;
+        StartQuarn(quarn, hasSettings ? &settings : nullptr);
+        if (QTest::currentTestFailed())
+            return;
+        const QString lock = HeldLock();
+        QVERIFY(!lock.isEmpty());
+        QVERIFY(QFile::exists(lock));
+        QCOMPARE(RealSettingsBytes(), settings);
+
+        QCOMPARE(::kill(static_cast<pid_t>(quarn.processId()), number), 0);
+        EndsWithZero(quarn);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(RealSettingsBytes(), settings);
+        QCOMPARE(QFile::exists(RealSettings()), hasSettings);
+        LeavesNothing(lock);
+    }
+
+    // Signals in a burst while Quarn is ending, all three kinds mixed: it still ends with 0
+    // and leaves nothing behind.
+    void burstOfSignals() {
+        const QByteArray plain = PlainSettings();
+        QProcess quarn;
+        StartQuarn(quarn, &plain);
+        if (QTest::currentTestFailed())
+            return;
+        const QString lock = HeldLock();
+        const auto pid = static_cast<pid_t>(quarn.processId());
+        const int kinds[] = {SIGTERM, SIGINT, SIGHUP};
+        // Until it is gone, or a thousand: some land while it closes and tears down.
+        int sent = 0;
+        while (sent < 1000 && ::kill(pid, kinds[sent % 3]) == 0)
+            ++sent;
+        QVERIFY(sent > 0);
+        EndsWithZero(quarn);
+        if (QTest::currentTestFailed())
+            return;
+        LeavesNothing(lock);
+    }
+
+    // Started with SIGHUP ignored (nohup): it stays ignored and Quarn runs on; SIGTERM still
+    // ends it cleanly.
+    void ignoredHangupStaysIgnored() {
+        const QByteArray plain = PlainSettings();
+        QProcess quarn;
+        StartQuarn(quarn, &plain, true);
+        if (QTest::currentTestFailed())
+            return;
+        const QString lock = HeldLock();
+        const qint64 pid = quarn.processId();
+        QVERIFY(SignalMask(pid, "SigIgn:") & Bit(SIGHUP));
+        const quint64 caught = SignalMask(pid, "SigCgt:");
+        QVERIFY(caught & Bit(SIGTERM));
+        QVERIFY(caught & Bit(SIGINT));
+        QVERIFY(!(caught & Bit(SIGHUP)));
+        QCOMPARE(::kill(static_cast<pid_t>(pid), SIGHUP), 0);
+        // An answer from its loop after the hangup: it is still there and serving.
+        const QDBusMessage reply =
+            Ask(Call(InstanceBusName(RealSettings()), QString::fromLatin1(InstanceObjectPath),
+                     ApplicationInterface, QStringLiteral("Activate"), {QVariantMap()}));
+        QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
+        QCOMPARE(quarn.state(), QProcess::Running);
+        QCOMPARE(::kill(static_cast<pid_t>(pid), SIGTERM), 0);
+        EndsWithZero(quarn);
+        if (QTest::currentTestFailed())
+            return;
+        LeavesNothing(lock);
     }
 
     // A start in the tray: with a notification area the window stays hidden and counts as

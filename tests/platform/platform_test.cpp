@@ -3,6 +3,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
@@ -633,6 +634,43 @@ private slots:
         QTRY_COMPARE(quits, 1);
         QCoreApplication::processEvents();
         QCOMPARE(quits, 1);
+    }
+
+    // Exit from outside the windows goes through the main window's close, as the user's Exit
+    // does (its close handling ends the program); before there is a main window it terminates.
+    // A second Exit while ending ends nothing twice.
+    void exitClosesTheMainWindow() {
+        int quits = 0;
+        Application app([] { return false; }, [&quits] { ++quits; });
+        struct Main : QWidget {
+            Application* app = nullptr;
+            int closes = 0;
+            void closeEvent(QCloseEvent* event) override {
+                ++closes;
+                event->accept();
+                app->Terminate();
+            }
+        } window;
+        window.app = &app;
+        app.SetMainWindow(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        app.Exit();
+        QCOMPARE(window.closes, 1);
+        QVERIFY(!window.isVisible());
+        QVERIFY(app.Terminated());
+        app.Exit();
+        QTRY_COMPARE(quits, 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(quits, 1);
+    }
+
+    void exitBeforeTheMainWindow() {
+        int quits = 0;
+        Application app([] { return false; }, [&quits] { ++quits; });
+        app.Exit();
+        QVERIFY(app.Terminated());
+        QTRY_COMPARE(quits, 1);
     }
 
     // A message box closing while the main window is hidden must not end the program.

@@ -36,14 +36,19 @@ bool MakeSocket() {
     if (readEnd >= 0)
         return true;
     int ends[2];
-    // Flags one by one: socketpair takes SOCK_NONBLOCK and SOCK_CLOEXEC only on some systems.
+    // Programs Quarn starts get neither end; neither end ever blocks Quarn. In one call where
+    // the system can (and then no program started meanwhile from another thread gets an end).
+#if defined(SOCK_NONBLOCK) && defined(SOCK_CLOEXEC)
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, ends) != 0)
+        return false;
+#else
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, ends) != 0)
         return false;
     for (const int fd : ends) {
-        // Programs Quarn starts get neither end; neither end ever blocks Quarn.
         ::fcntl(fd, F_SETFD, FD_CLOEXEC);
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
     }
+#endif
     readEnd = ends[0];
     writeEnd.store(ends[1]);
     return true;

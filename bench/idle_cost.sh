@@ -4,7 +4,8 @@
 #
 # Each round starts a fresh X server on a display it picks itself and a private D-Bus session,
 # starts each program STARTS times in turn (alternating, the order rotating from round to round)
-# to time start-up to its first mapped window, leaves the last start of each running, and then
+# to time start-up to its first mapped window (the goal's figure) and, beside it, to that
+# window's first picture (see bench/map_wait.cpp), leaves the last start of each running, and then
 # samples all three side by side for SECONDS: CPU and wake-ups of every thread from the
 # scheduler's own statistics (/proc/PID/task/*/schedstat: nanoseconds on the CPU and times
 # scheduled in), context switches from /proc/PID/task/*/status, and resident memory.
@@ -30,8 +31,9 @@ thud) aim=6 ;;      # 06:00-06:59 lie inside THUD, with 19 minutes to spare afte
 *) echo "case: outside or thud, not $case" >&2; exit 2 ;;
 esac
 
-# Xvfb, xclock, a private bus, and Xlib's headers for the start-up probe.
-(source "$here/scripts/common.sh" && install_missing xvfb x11-apps dbus libx11-dev)
+# Xvfb, xclock, a private bus, and the headers of Xlib and its DAMAGE extension for the start-up
+# probe.
+(source "$here/scripts/common.sh" && install_missing xvfb x11-apps dbus libx11-dev libxdamage-dev)
 [ -x "$build/bench/quarn_map_wait" ] || cmake --build "$build" --target quarn_map_wait >/dev/null
 for f in quarn bench/quarn_bare_clock bench/quarn_map_wait; do
     [ -x "$build/$f" ] || { echo "missing $build/$f: build first" >&2; exit 2; }
@@ -147,9 +149,9 @@ for round in $(seq "$rounds"); do
         for name in "${order[@]}"; do
             fresh_runtime
             # shellcheck disable=SC2086 # the command is words
-            read -r p us < <("$build/bench/quarn_map_wait" ${command[$name]} 2>/dev/null)
+            read -r p us picture < <("$build/bench/quarn_map_wait" ${command[$name]} 2>/dev/null)
             started+=("$p")
-            echo "startup $round $name $us" >>"$results"
+            echo "startup $round $name $us ${picture:--1}" >>"$results"
             if [ "$n" -lt "$starts" ]; then stop "$p"; else pid[$name]=$p; fi
         done
     done
@@ -186,25 +188,39 @@ awk -v seconds="$seconds" '
             where($4), where($4) == where($5) ? "" : " then " where($5) " (MIXED)"
         seen[where($4)]++; seen[where($5)]++
     }
-    $1 == "startup" { up[$3] = up[$3] " " $4; ups[$3]++; upr[$2, $3] = upr[$2, $3] " " $4; upn[$2, $3]++ }
+    $1 == "startup" {
+        up[$3] = up[$3] " " $4; ups[$3]++; upr[$2, $3] = upr[$2, $3] " " $4; upn[$2, $3]++
+        # The first picture: -1 when none came; such starts are left out and counted.
+        if ($5 >= 0) { pic[$3] = pic[$3] " " $5; pics[$3]++; picr[$2, $3] = picr[$2, $3] " " $5; picn[$2, $3]++ }
+        else lost[$3]++
+        each[$2, $3] = each[$2, $3] sprintf(" %.1f/%s", $4 / 1000, $5 >= 0 ? sprintf("%.1f", $5 / 1000) : "none")
+    }
     $1 == "idle" {
         printf "round %d %-7s CPU %7.2f ms/min  wake-ups %5.2f/s  switches %5.2f/s  RSS %6d KiB\n",
             $2, $3, $4 / 1e6 * 60 / seconds, $5 / seconds, $6 / seconds, $7
         cpu[$3] += $4; runs[$3] += $5; sw[$3] += $6; rss[$3] = rss[$3] " " $7; n[$3]++; r = $2
         rcpu[$2, $3] = $4
     }
+    function ratio(a, na, b, nb) { return na && nb ? sprintf("%.2f", median(a, na) / median(b, nb)) : "none" }
     END {
-        for (i = 1; i <= r; i++)
-            printf "round %d ratios: CPU quarn/xclock %.2f, quarn/bare %.2f; start-up quarn/bare %.2f\n", i,
-                rcpu[i, "quarn"] / rcpu[i, "xclock"], rcpu[i, "quarn"] / rcpu[i, "bare"],
-                median(upr[i, "quarn"], upn[i, "quarn"]) / median(upr[i, "bare"], upn[i, "bare"])
-        printf "\n%-7s %12s %12s %12s %10s %12s\n", "", "CPU ms/min", "wake-ups/s", "switches/s", "RSS KiB", "start-up ms"
         split("quarn bare xclock", names, " ")
+        for (i = 1; i <= r; i++)
+            for (k = 1; k <= 3; k++)
+                printf "round %d %-7s starts, first map/first picture ms:%s\n", i, names[k], each[i, names[k]]
+        for (i = 1; i <= r; i++)
+            printf "round %d ratios: CPU quarn/xclock %.2f, quarn/bare %.2f; start-up quarn/bare %.2f; first picture quarn/bare %s\n", i,
+                rcpu[i, "quarn"] / rcpu[i, "xclock"], rcpu[i, "quarn"] / rcpu[i, "bare"],
+                median(upr[i, "quarn"], upn[i, "quarn"]) / median(upr[i, "bare"], upn[i, "bare"]),
+                ratio(picr[i, "quarn"], picn[i, "quarn"], picr[i, "bare"], picn[i, "bare"])
+        printf "\n%-7s %12s %12s %12s %10s %12s %17s\n", "", "CPU ms/min", "wake-ups/s", "switches/s", "RSS KiB", "start-up ms", "first picture ms"
         for (k = 1; k <= 3; k++) {
             m = names[k]; t = n[m] * seconds
-            printf "%-7s %12.2f %12.3f %12.3f %10d %12.1f\n", m, cpu[m] / 1e6 * 60 / t, runs[m] / t,
-                sw[m] / t, median(rss[m], n[m]), median(up[m], ups[m]) / 1000
+            printf "%-7s %12.2f %12.3f %12.3f %10d %12.1f %17s%s\n", m, cpu[m] / 1e6 * 60 / t, runs[m] / t,
+                sw[m] / t, median(rss[m], n[m]), median(up[m], ups[m]) / 1000,
+                pics[m] ? sprintf("%.1f", median(pic[m], pics[m]) / 1000) : "none",
+                lost[m] ? sprintf("  (%d of %d starts drew nothing seen)", lost[m], ups[m]) : ""
         }
+        printf "\nstart-up ms is to the first mapped window, first picture ms to its first drawing (medians)\n"
         printf "\nQuarn idle sampled %s\n", ("THUD" in seen) && ("outside THUD" in seen) ? "partly in THUD, partly outside (mixed)" : ("THUD" in seen) ? "in THUD: the display changes once a minute (the best case)" : "outside THUD: the display changes five times a minute"
         t = n["quarn"] * seconds
         w = runs["quarn"] / t; c = cpu["quarn"] / cpu["xclock"]
@@ -214,4 +230,6 @@ awk -v seconds="$seconds" '
         printf "       quarn CPU / xclock CPU %.2f (<= 1) %s\n", c, c <= 1 ? "met" : "MISSED"
         printf "       quarn RSS - bare RSS %+.1f MiB (<= 3) %s\n", d, d <= 3 ? "met" : "MISSED"
         printf "       quarn start-up / bare start-up %.2f (<= 1.1) %s\n", s, s <= 1.1 ? "met" : "MISSED"
+        printf "\ninformational, not a goal: quarn/bare first picture %s\n",
+            ratio(pic["quarn"], pics["quarn"], pic["bare"], pics["bare"])
     }' "$results"

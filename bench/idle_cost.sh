@@ -34,7 +34,10 @@ esac
 # Xvfb, xclock, a private bus, and the headers of Xlib and its DAMAGE extension for the start-up
 # probe.
 (source "$here/scripts/common.sh" && install_missing xvfb x11-apps dbus libx11-dev libxdamage-dev)
-[ -x "$build/bench/quarn_map_wait" ] || cmake --build "$build" --target quarn_map_wait >/dev/null
+# The probe kept current; a build configured before the DAMAGE headers were there has no target
+# for it until it is configured again.
+cmake --build "$build" --target quarn_map_wait >/dev/null 2>&1 ||
+    { cmake "$build" >/dev/null && cmake --build "$build" --target quarn_map_wait >/dev/null; } || true
 for f in quarn bench/quarn_bare_clock bench/quarn_map_wait; do
     [ -x "$build/$f" ] || { echo "missing $build/$f: build first" >&2; exit 2; }
 done
@@ -218,7 +221,7 @@ awk -v seconds="$seconds" '
             printf "%-7s %12.2f %12.3f %12.3f %10d %12.1f %17s%s\n", m, cpu[m] / 1e6 * 60 / t, runs[m] / t,
                 sw[m] / t, median(rss[m], n[m]), median(up[m], ups[m]) / 1000,
                 pics[m] ? sprintf("%.1f", median(pic[m], pics[m]) / 1000) : "none",
-                lost[m] ? sprintf("  (%d of %d starts drew nothing seen)", lost[m], ups[m]) : ""
+                lost[m] ? sprintf("  (of the %d of %d starts with a picture seen)", pics[m], ups[m]) : ""
         }
         printf "\nstart-up ms is to the first mapped window, first picture ms to its first drawing (medians)\n"
         printf "\nQuarn idle sampled %s\n", ("THUD" in seen) && ("outside THUD" in seen) ? "partly in THUD, partly outside (mixed)" : ("THUD" in seen) ? "in THUD: the display changes once a minute (the best case)" : "outside THUD: the display changes five times a minute"

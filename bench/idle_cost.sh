@@ -3,7 +3,7 @@
 # clock (a plain label at its natural size, ticking once a second) and `xclock -update 1`.
 #
 # Each round starts a fresh X server on a display it picks itself and a private D-Bus session,
-# starts each program STARTS times in turn (alternating, the order rotating from round to round)
+# starts each program STARTS times in turn (alternating, in a new order each time)
 # to time start-up to its first mapped window (the goal's figure) and, beside it, to that
 # window's first picture (see bench/map_wait.cpp), leaves the last start of each running, and then
 # samples all three side by side for SECONDS: CPU and wake-ups of every thread from the
@@ -16,14 +16,14 @@
 # or inside it (case "thud", the best case), and prints what each sample saw.
 #
 # Usage: bench/idle_cost.sh [build-folder] [seconds-per-round] [rounds] [starts-per-round] [case]
-# Defaults: build 60 3 5 outside. Prints one line per program and round, then the totals and
-# the goals.
+# Defaults: build 60 3 6 outside (six starts: each order once a round). Prints one line per
+# program and round, then the totals and the goals.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$(realpath "${1:-$here/build}")
 seconds=${2:-60}
 rounds=${3:-3}
-starts=${4:-5}
+starts=${4:-6}
 case=${5:-outside}
 case "$case" in
 outside) aim=12 ;;  # Quarn's UTC hour: hours from THUD either way
@@ -83,6 +83,11 @@ fresh_runtime() {
 }
 
 names=(quarn bare xclock)
+# All six orders in turn, so that no program always starts right after the same one: a start
+# may cost more after one program than after another, and a rotation of one order put Quarn
+# after xclock and the bare clock after Quarn in every start.
+orders=("quarn bare xclock" "xclock bare quarn" "bare xclock quarn"
+    "quarn xclock bare" "bare quarn xclock" "xclock quarn bare")
 declare -A command=(
     [quarn]="$work/quarn"
     [bare]="$build/bench/quarn_bare_clock"
@@ -144,11 +149,10 @@ for round in $(seq "$rounds"); do
     zone=$((($(date +%-H) - aim + 36) % 24 - 12))
     write_settings "$zone"
 
-    # The order rotates: each program starts first, second and third in turn.
-    order=()
-    for i in 0 1 2; do order+=("${names[$(((i + round - 1) % 3))]}"); done
     declare -A pid=()
     for n in $(seq "$starts"); do
+        # shellcheck disable=SC2206 # the order is words
+        order=(${orders[$(((n - 1 + 2 * (round - 1)) % 6))]})
         for name in "${order[@]}"; do
             fresh_runtime
             # shellcheck disable=SC2086 # the command is words

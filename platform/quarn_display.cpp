@@ -42,7 +42,8 @@ bool WaylandAnswers(const std::string& display) {
 }
 
 // Through libxcb, which Qt's X11 platform loads anyway: it knows every form of DISPLAY and
-// the authority file.
+// the authority file. The library stays loaded for Qt, which would otherwise load and
+// relocate it and the libraries it needs a second time.
 bool X11Answers(const std::string& display) {
     if (display.empty())
         return false;
@@ -62,7 +63,6 @@ bool X11Answers(const std::string& display) {
         if (connection != nullptr)
             disconnect(connection);
     }
-    ::dlclose(xcb);
     return ok;
 }
 

@@ -25,8 +25,10 @@
 #include <cstring>
 #include <future>
 
+#include "engine/quarn_quarn.h"
 #include "platform/quarn_app.h"
 #include "platform/quarn_instance.h"
+#include "settings/config.h"
 
 using namespace quarn;
 
@@ -48,9 +50,18 @@ bool ValidBusName(const QString& name) {
     return true;
 }
 
-// Settings for zone +1: no question at start, the window comes up.
+// A settings file for a zone: +1 asks nothing at start and the window comes up; ZoneUnset
+// opens the error box at start.
+QByteArray SettingsFor(std::int8_t zone) {
+    ConfigRecord record;
+    SetDefaults(record);
+    record.TimeZone = zone;
+    const ConfigFileBytes bytes = EncodeConfigFile(record);
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size()));
+}
+
 QByteArray PlainSettings() {
-    return QByteArray("\x0fQuarn:5.23-d-42\x03\x5c\x00\x00\x01\x00\x00\x00\x01\x00\x00\x00", 28);
+    return SettingsFor(1);
 }
 
 // A Quarn process in miniature: it holds the lock and the name until it is killed.
@@ -543,8 +554,7 @@ private slots:
         QTest::addColumn<bool>("hasSettings");
         const QByteArray plain = PlainSettings();
         // No zone set: the error box at start, modal, waits for an answer.
-        QByteArray unsetZone = plain;
-        unsetZone[20] = '\x7f';
+        const QByteArray unsetZone = SettingsFor(ZoneUnset);
         const std::pair<const char*, int> numbers[] = {
             {"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}};
         for (const auto& [name, number] : numbers) {

@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QStyle>
 #include <QTimer>
+#include <limits>
 #include <utility>
 
 #include "platform/quarn_picture.h"
@@ -168,21 +169,23 @@ const PictureSet& ProgramPictures() {
     return *pictures;
 }
 
-QIcon StyleIcon() {
+// The program's pictures listed up to largest pixels; the style's computer icon while none is
+// built in.
+QIcon ProgramIconUpTo(int largest) {
+    if (!ProgramPictures().IsNull())
+        return ProgramPictures().Icon(largest);
     return qApp != nullptr ? QApplication::style()->standardIcon(QStyle::SP_ComputerIcon) : QIcon();
 }
 
 }  // namespace
 
 QIcon ProgramIcon() {
-    static const QIcon* const icon =
-        new QIcon(ProgramPictures().IsNull() ? StyleIcon() : ProgramPictures().Icon());
+    static const QIcon* const icon = new QIcon(ProgramIconUpTo(std::numeric_limits<int>::max()));
     return *icon;
 }
 
 QIcon SmallProgramIcon() {
-    static const QIcon* const icon =
-        new QIcon(ProgramPictures().IsNull() ? StyleIcon() : ProgramPictures().Icon(32));
+    static const QIcon* const icon = new QIcon(ProgramIconUpTo(32));
     return *icon;
 }
 

@@ -166,6 +166,13 @@ private:
     std::function<void(QEvent::Type)> report_;
 };
 
+// The program ended once: at a later turn of the loop, and not again at the turn after.
+void EndedOnce(const int& quits) {
+    QTRY_COMPARE(quits, 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(quits, 1);
+}
+
 }  // namespace
 
 class PlatformTest : public QObject {
@@ -631,9 +638,7 @@ private slots:
         app.Terminate();
         QVERIFY(app.Terminated());
         QCOMPARE(quits, 0);
-        QTRY_COMPARE(quits, 1);
-        QCoreApplication::processEvents();
-        QCOMPARE(quits, 1);
+        EndedOnce(quits);
     }
 
     // Exit from outside the windows goes through the main window's close, as the user's Exit
@@ -660,9 +665,7 @@ private slots:
         QVERIFY(!window.isVisible());
         QVERIFY(app.Terminated());
         app.Exit();
-        QTRY_COMPARE(quits, 1);
-        QCoreApplication::processEvents();
-        QCOMPARE(quits, 1);
+        EndedOnce(quits);
     }
 
     void exitBeforeTheMainWindow() {
@@ -670,7 +673,7 @@ private slots:
         Application app([] { return false; }, [&quits] { ++quits; });
         app.Exit();
         QVERIFY(app.Terminated());
-        QTRY_COMPARE(quits, 1);
+        EndedOnce(quits);
     }
 
     // A message box closing while the main window is hidden must not end the program.

@@ -3,10 +3,10 @@
 # clock (a plain label at its natural size, ticking once a second) and `xclock -update 1`.
 #
 # Each round starts a fresh X server on a display it picks itself and a private D-Bus session,
-# starts each program STARTS times in turn (alternating, in a new order each time)
-# to time start-up to its first mapped window (the goal's figure) and, beside it, to that
-# window's first picture (see bench/map_wait.cpp), leaves the last start of each running, and then
-# samples all three side by side for SECONDS: CPU and wake-ups of every thread from the
+# starts each program STARTS times in turn (alternating, in a new order each time) to time
+# start-up to its first mapped window (the goal's figure) and, beside it, to that window's first
+# picture (see bench/map_wait.cpp), leaves the last start of each running, and then samples all
+# three side by side for SECONDS: CPU and wake-ups of every thread from the
 # scheduler's own statistics (/proc/PID/task/*/schedstat: nanoseconds on the CPU and times
 # scheduled in), context switches from /proc/PID/task/*/status, and resident memory.
 #
@@ -83,9 +83,8 @@ fresh_runtime() {
 }
 
 names=(quarn bare xclock)
-# All six orders in turn, so that no program always starts right after the same one: a start
-# may cost more after one program than after another, and a rotation of one order put Quarn
-# after xclock and the bare clock after Quarn in every start.
+# All six orders in turn, so that no program always starts right after the same one (a rotation
+# of one order put Quarn after xclock, and the bare clock after Quarn, in every start).
 orders=("quarn bare xclock" "xclock bare quarn" "bare xclock quarn"
     "quarn xclock bare" "bare quarn xclock" "xclock quarn bare")
 declare -A command=(
@@ -215,9 +214,9 @@ awk -v seconds="$seconds" '
             for (k = 1; k <= 3; k++)
                 printf "round %d %-7s starts, first map/first picture ms:%s\n", i, names[k], each[i, names[k]]
         for (i = 1; i <= r; i++)
-            printf "round %d ratios: CPU quarn/xclock %.2f, quarn/bare %.2f; start-up quarn/bare %.2f; first picture quarn/bare %s\n", i,
+            printf "round %d ratios: CPU quarn/xclock %.2f, quarn/bare %.2f; start-up quarn/bare %s; first picture quarn/bare %s\n", i,
                 rcpu[i, "quarn"] / rcpu[i, "xclock"], rcpu[i, "quarn"] / rcpu[i, "bare"],
-                median(upr[i, "quarn"], upn[i, "quarn"]) / median(upr[i, "bare"], upn[i, "bare"]),
+                ratio(upr[i, "quarn"], upn[i, "quarn"], upr[i, "bare"], upn[i, "bare"]),
                 ratio(picr[i, "quarn"], picn[i, "quarn"], picr[i, "bare"], picn[i, "bare"])
         printf "\n%-7s %12s %12s %12s %10s %12s %17s\n", "", "CPU ms/min", "wake-ups/s", "switches/s", "RSS KiB", "start-up ms", "first picture ms"
         for (k = 1; k <= 3; k++) {

@@ -27,8 +27,17 @@ install_missing() {
         -o DPkg::Lock::Timeout=300 "${missing[@]}"
 }
 
+# ccache, when present, shares compiled objects between clones and worktrees of Quarn: paths
+# under the source folder are taken as relative.
+export CCACHE_BASEDIR="$PWD"
+compiler_launcher() {
+    command -v ccache >/dev/null && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
+    return 0
+}
+
 build() {
-    [ -f build/CMakeCache.txt ] || cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    [ -f build/CMakeCache.txt ] ||
+        cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(compiler_launcher)
     cmake --build build -j"$(nproc)"
 }
 
@@ -36,10 +45,8 @@ build() {
 # whole test suite. -O1 and no benchmarks or fuzzers keep it quick; ccache helps when present.
 build_asan() {
     local sanitize="-fsanitize=address,undefined -fno-sanitize-recover=undefined"
-    local launcher=()
-    command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
     [ -f build-asan/CMakeCache.txt ] ||
-        cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Sanitize "${launcher[@]}" \
+        cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Sanitize $(compiler_launcher) \
             -DCMAKE_CXX_FLAGS_SANITIZE="-O1 -g -fno-omit-frame-pointer $sanitize" \
             -DCMAKE_EXE_LINKER_FLAGS_SANITIZE="$sanitize" \
             -DQUARN_BUILD_BENCH=OFF -DQUARN_BUILD_FUZZ=OFF -DQUARN_TSAN_TESTS=OFF

@@ -4,7 +4,7 @@
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 # The Windows build of the part without Qt, and Wine to test it; ddate, which the command line
 # is checked against.
-install_missing g++-mingw-w64-x86-64-posix wine64 ddate
+install_missing g++-mingw-w64-x86-64-posix wine64 ddate ccache
 build
 ctest --test-dir build --output-on-failure -j"$(nproc)"
 build_asan

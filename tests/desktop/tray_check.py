@@ -9,8 +9,6 @@ and plays the user through the tray: the item, its tooltip, a click, the menu, E
 Screenshots land in WORKDIR. Exit status 0 when every step passed, 1 when one failed, 77 when
 the desktop could not start at all."""
 
-import calendar
-import datetime
 import json
 import os
 import struct
@@ -49,17 +47,10 @@ def wait_for(what, test, timeout=WAIT):
         time.sleep(0.05)
 
 
-def tray_hint(day):
-    """The tooltip for a day, by the Discordian calendar's rule."""
-    weekdays = ["Sweetmorn", "Boomtime", "Pungenday", "Prickle-Prickle", "Setting Orange"]
-    seasons = ["Chaos", "Discord", "Confusion", "Bureaucracy", "The Aftermath"]
-    yold = day.year + 1166
-    if calendar.isleap(day.year) and (day.month, day.day) == (2, 29):
-        return "St. Tibs' Day,  0, %d" % yold
-    n = day.timetuple().tm_yday - 1
-    if calendar.isleap(day.year) and n > 59:
-        n -= 1
-    return "%s, %s %d, %d" % (weekdays[n % 5], seasons[n // 73], n % 73 + 1, yold)
+# Quarn runs at a chosen moment on a fake clock (libfaketime), so the tooltip it must show is
+# a literal, whatever day the test runs on: 18 December 2026, 12:00 UTC, a BoomTime.
+FAKE_START = "@2026-12-18 12:00:00"
+TOOLTIP = "BoomTime, The Aftermath 60, 3192"
 
 
 def write_png(path, width, height, rows):
@@ -143,7 +134,9 @@ class Desktop:
                     proc.wait()
 
     def start_quarn(self):
-        env = dict(self.env(), QT_QPA_PLATFORM=self.platform)
+        env = dict(self.env(), QT_QPA_PLATFORM=self.platform, TZ="UTC",
+                   LD_PRELOAD=os.environ["QUARN_FAKETIME_LIB"], FAKETIME=FAKE_START,
+                   FAKETIME_DONT_FAKE_MONOTONIC="1")
         self.quarn = self.spawn([self.quarn_path], env=env, log="quarn.log")
 
     def quarn_running(self):
@@ -169,16 +162,11 @@ class Desktop:
     def tooltip(self):
         """The item's ToolTip holds the date."""
         def read():
-            before = tray_hint(datetime.date.today())
             tip = self.bus.prop(self.item[0], self.item[1], ITEM, "ToolTip")
-            after = tray_hint(datetime.date.today())
-            return tip, {before, after}
-        tip, expected = read()
+            return tip if tip[2] else None
         # The first tick may not have come yet.
-        if tip[2] == "":
-            wait_for("a tooltip", lambda: read()[0][2] != "")
-            tip, expected = read()
-        assert tip[2] in expected, "tooltip title %r, expected %r" % (tip[2], expected)
+        tip = wait_for("a tooltip", read)
+        assert tip[2] == TOOLTIP, "tooltip title %r, expected %r" % (tip[2], TOOLTIP)
         return repr(tip[2])
 
     def layout(self):

@@ -10,8 +10,8 @@ outdir=$3
 here=$(dirname "$(realpath "${BASH_SOURCE[0]}")")
 
 case $mode in
-wayland) packages=(sway grim qt6-wayland dbus-daemon python3-gi) ;;
-x11) packages=(xvfb openbox dbus-daemon python3-gi python3-xlib) ;;
+wayland) packages=(sway grim qt6-wayland dbus-daemon python3-gi libfaketime) ;;
+x11) packages=(xvfb openbox dbus-daemon python3-gi python3-xlib libfaketime) ;;
 *) echo "unknown desktop $mode" >&2; exit 2 ;;
 esac
 (
@@ -45,8 +45,11 @@ open(sys.argv[1], "wb").write(bytes([15]) + b"Quarn:5.23-d-42" +
                               struct.pack("<iBBBBB3x", 23555, 1, 0, 0, 0, 1))' "$work/quarn.cfg"
 [ ${#user[@]} -eq 0 ] || chown nobody "$work"/*
 
+# Quarn's clock starts at a moment the check names, so its expected texts hold on any day.
+faketime_lib=$(dpkg -L libfaketime | grep '/libfaketime\.so\.1$' | head -1)
+
 status=0
-"${user[@]}" env -u DISPLAY -u WAYLAND_DISPLAY -u DBUS_SESSION_BUS_ADDRESS -u XDG_RUNTIME_DIR \
+"${user[@]}" env QUARN_FAKETIME_LIB="$faketime_lib" -u DISPLAY -u WAYLAND_DISPLAY -u DBUS_SESSION_BUS_ADDRESS -u XDG_RUNTIME_DIR \
     HOME="$work" XDG_CONFIG_HOME="$work/config" \
     dbus-run-session -- /usr/bin/python3 "$work/tray_check.py" "$mode" "$work/quarn" "$work" ||
     status=$?

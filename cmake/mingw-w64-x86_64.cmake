@@ -19,9 +19,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # a bare Windows, and under Wine, without DLLs copied beside it.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
-# Wide-character Win32 calls throughout; nothing of windows.h's min/max macros.
-add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
-
 # Test programs run under Wine when it is installed (tests/windows/wine_run.sh picks it).
 if(NOT DEFINED CMAKE_CROSSCOMPILING_EMULATOR)
     set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine_run.sh)

@@ -10,10 +10,11 @@
 #include <string>
 
 #include "engine/quarn_clock.h"
+#include "quarn_version.h"
 
 namespace quarn {
 
-inline constexpr const char* Version = "5.23-d-42";
+inline constexpr const char* Version = QUARN_VERSION;
 
 struct CommandLine {
     enum class Action { Start, Help, Version, Print, Error };

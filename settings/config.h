@@ -14,6 +14,8 @@
 namespace quarn {
 
 inline constexpr std::int32_t ConfigMagic = 23555;
+// The file's signature: it names the file's layout, not the program's version, and stays as it
+// is when the version changes, so that every Quarn reads every other's file.
 inline constexpr std::string_view ConfigHeader = "Quarn:5.23-d-42";
 inline constexpr std::size_t ConfigRecordSize = 12;
 inline constexpr std::size_t ConfigFileSize = 28;

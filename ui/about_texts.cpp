@@ -2,6 +2,8 @@
 
 #include "ui/about_texts.h"
 
+#include "quarn_version.h"
+
 namespace quarn {
 
 namespace {
@@ -132,7 +134,7 @@ const std::string_view AboutBanner = Page(R"quarn(
 Q U A R N
 a clock for the whole planet at once
 
-Version 5.23
+)quarn" "Version " QUARN_VERSION R"quarn(
 
 Written by the Quarn developers
 Made by the Quarn Collective, 3192 YOLD
@@ -169,7 +171,7 @@ day began at 05:23 UTC, at one and the same moment everywhere. Reading it off
 the wall was tiresome, so the table became a program with a window; the window
 got a tray icon, the tray icon a converter, and the converter this about box.
 
-This is version 5.23. It runs on Linux with Qt, sits in the notification area
+)quarn" "This is version " QUARN_VERSION R"quarn(. It runs on Linux with Qt, sits in the notification area
 and keeps its few settings in a small file beside the program.
 
 Sources

@@ -17,6 +17,7 @@
 #include "platform/quarn_platform.h"
 #include "platform/quarn_timer.h"
 #include "platform/quarn_tray.h"
+#include "quarn_version.h"
 #include "settings/config.h"
 
 class QFrame;
@@ -30,7 +31,7 @@ class QToolButton;
 
 namespace quarn {
 
-inline constexpr const char* MainCaption = "QUARN: Vantimor, ver 5.23-d-42";
+inline constexpr const char* MainCaption = "QUARN: Vantimor, ver " QUARN_VERSION "-d-42";
 
 class TForm_Quarn : public Dialogy<QWidget> {
     Q_OBJECT

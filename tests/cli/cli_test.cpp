@@ -114,10 +114,10 @@ protected:
     QString home_;
 };
 
-TEST_F(QuarnProcess, VersionIsTheCaptionsVersion) {
+TEST_F(QuarnProcess, VersionIsTheProjectVersion) {
     const Outcome run = Run({QStringLiteral("--version")});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, "quarn 5.23-d-42\n");
+    EXPECT_EQ(run.out, "quarn 5.23\n");
     EXPECT_EQ(run.err, "");
 }
 

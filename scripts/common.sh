@@ -8,7 +8,7 @@ QUARN_PACKAGES=(
     libpulse-dev libpng-dev tzdata
     pulseaudio pulseaudio-utils xvfb libfaketime xdotool dbus-daemon
     libgtest-dev libgmock-dev libbenchmark-dev
-    desktop-file-utils appstream
+    desktop-file-utils appstream help2man
     clang libclang-rt-14-dev
     openbox trayer x11-utils
 )

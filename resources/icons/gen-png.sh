@@ -21,4 +21,10 @@ for svg in toolbar/*.svg; do
 done
 
 # Unfiltered rows in stored deflate blocks: quick to decode.
-./store-png.py quarn-*.png toolbar/*.png
+./store-png.py quarn-{16,22,24,32,48,64}.png toolbar/*.png
+
+# Larger sizes for software centres and the desktop's launchers, installed only: compressed as
+# usual, since Quarn itself never draws them.
+for size in 128 256; do
+    rsvg-convert --width "$size" --height "$size" quarn.svg --output "quarn-$size.png"
+done

@@ -19,8 +19,12 @@ set(expected
     share/applications/${APP_ID}.desktop
     share/metainfo/${APP_ID}.metainfo.xml
     share/icons/hicolor/scalable/apps/${APP_ID}.svg
-    share/doc/Quarn/LICENSE)
-set(sizes 16 22 24 32 48 64)
+    share/doc/Quarn/LICENSE
+    share/man/man1/quarn.1
+    share/bash-completion/completions/quarn
+    share/zsh/site-functions/_quarn
+    share/fish/vendor_completions.d/quarn.fish)
+set(sizes 16 22 24 32 48 64 128 256)
 foreach(size IN LISTS sizes)
     list(APPEND expected share/icons/hicolor/${size}x${size}/apps/${APP_ID}.png)
 endforeach()

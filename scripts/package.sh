@@ -18,7 +18,9 @@ chmod 755 "$out"
 step() { printf '\n== %s (%ss)\n' "$1" "$SECONDS"; }
 
 step "dpkg-buildpackage"
-(cd "$out/quarn" && DEB_BUILD_OPTIONS="parallel=$(nproc)" dpkg-buildpackage -us -uc -b)
+# QUARN_PACKAGE_OPTIONS adds to DEB_BUILD_OPTIONS: nocheck where the tests ran already.
+(cd "$out/quarn" &&
+    DEB_BUILD_OPTIONS="${QUARN_PACKAGE_OPTIONS:-} parallel=$(nproc)" dpkg-buildpackage -us -uc -b)
 deb=$(ls "$out"/quarn_*_"$(dpkg --print-architecture)".deb)
 
 step "lintian"

@@ -26,7 +26,9 @@ deb=$(ls "$out"/quarn_*_"$(dpkg --print-architecture)".deb)
 step "lintian"
 # Errors and warnings fail; information and pedantic tags are shown, each explained in
 # debian/quarn.lintian-overrides or the README.
-lintian --pedantic --info --fail-on error,warning "$out"/quarn_*.changes
+root=()
+[ "$(id -u)" -ne 0 ] || root=(--allow-root)
+lintian "${root[@]}" --pedantic --info --fail-on error,warning "$out"/quarn_*.changes
 
 step "apt-get install"
 "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq \

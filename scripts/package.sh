@@ -30,6 +30,12 @@ root=()
 [ "$(id -u)" -ne 0 ] || root=(--allow-root)
 lintian "${root[@]}" --pedantic --info --fail-on error,warning "$out"/quarn_*.changes
 
+# What the system holds with Quarn's name before the install, not the package's to remove.
+quarn_named() {
+    find /usr /etc /var/lib /opt -name '*quarn*' -not -path '/var/lib/apt/*' 2>/dev/null | sort
+}
+quarn_named >"$out/before"
+
 step "apt-get install"
 "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq \
     -o DPkg::Lock::Timeout=300 "$deb"
@@ -75,7 +81,7 @@ while read -r path; do
         echo "FAIL left behind: $path"; fail=1
     fi
 done <"$out/files"
-left=$(find /usr /etc /var/lib /opt -name '*quarn*' -not -path '/var/lib/apt/*' 2>/dev/null || true)
+left=$(quarn_named | comm -13 "$out/before" -)
 [ -z "$left" ] || { echo "FAIL left behind:"; echo "$left"; fail=1; }
 
 step "done, status $fail"

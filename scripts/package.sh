@@ -28,7 +28,7 @@ step "lintian"
 # debian/quarn.lintian-overrides or the README.
 root=()
 [ "$(id -u)" -ne 0 ] || root=(--allow-root)
-lintian "${root[@]}" --pedantic --info --fail-on error,warning "$out"/quarn_*.changes
+lintian "${root[@]}" --pedantic --display-info --show-overrides --fail-on error,warning "$out"/quarn_*.changes
 
 # What the system holds with Quarn's name before the install, not the package's to remove.
 quarn_named() {

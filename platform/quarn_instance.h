@@ -16,6 +16,8 @@ class QLockFile;
 
 namespace quarn {
 
+class InstanceChannel;
+
 // The same for every spelling of one settings file's path, different for different files.
 QString InstanceKey(const QString& settingsFile);
 // The session-bus name of the Quarn that holds this settings file.
@@ -62,13 +64,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    class Bus;
     void ServeNow();
 
     QString base_;
     QString busName_;
     std::unique_ptr<QLockFile> lock_;
-    std::unique_ptr<Bus> bus_;
+    std::unique_ptr<InstanceChannel> channel_;
     QList<QPointer<QWindow>> waitingFor_;
     bool first_ = true;
     bool serving_ = false;

@@ -11,33 +11,7 @@
 
 #include "platform/quarn_picture.h"
 
-#ifdef QUARN_HAVE_DBUS
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDBusInterface>
-#include <QDBusServiceWatcher>
-#endif
-
 namespace quarn {
-
-namespace {
-
-#ifdef QUARN_HAVE_DBUS
-const QString WatcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
-const QString WatcherPath = QStringLiteral("/StatusNotifierWatcher");
-
-// The test Qt makes before it takes the D-Bus way.
-bool WatcherReady() {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected() || bus.interface() == nullptr ||
-        !bus.interface()->isServiceRegistered(WatcherService))
-        return false;
-    QDBusInterface watcher(WatcherService, WatcherPath, WatcherService, bus);
-    return watcher.isValid() && watcher.property("IsStatusNotifierHostRegistered").toBool();
-}
-#endif
-
-}  // namespace
 
 bool TrayNeedsWatcher(const QString& platformName) {
     return platformName.startsWith(QStringLiteral("wayland"), Qt::CaseInsensitive);
@@ -104,28 +78,12 @@ void TrayIcon::ShowNow() {
     waitingFor_ = nullptr;
     if (!shown_)
         return;
-#ifdef QUARN_HAVE_DBUS
-    if (icon_ == nullptr && TrayNeedsWatcher(QGuiApplication::platformName()) && !WatcherReady()) {
+    if (icon_ == nullptr && TrayNeedsWatcher(QGuiApplication::platformName()) &&
+        !TrayWatcherReady()) {
         WaitForWatcher();
         return;
     }
-#endif
     Native()->show();
-}
-
-void TrayIcon::WaitForWatcher() {
-#ifdef QUARN_HAVE_DBUS
-    if (watching_)
-        return;
-    watching_ = true;
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    // The watcher comes first, its host registers a moment later.
-    auto* watch = new QDBusServiceWatcher(WatcherService, bus,
-                                          QDBusServiceWatcher::WatchForRegistration, this);
-    connect(watch, &QDBusServiceWatcher::serviceRegistered, this, &TrayIcon::ShowNow);
-    bus.connect(WatcherService, WatcherPath, WatcherService,
-                QStringLiteral("StatusNotifierHostRegistered"), this, SLOT(ShowNow()));
-#endif
 }
 
 void TrayIcon::Hide() {

@@ -71,6 +71,9 @@ private:
 // may come later; Wayland has none, so there an icon made before the desktop's panel would never
 // show: it waits for the watcher.
 bool TrayNeedsWatcher(const QString& platformName);
+// Whether that watcher and its host are on the session bus now, as Qt tests before it takes the
+// D-Bus way; each system's form (Windows has no such tray).
+bool TrayWatcherReady();
 
 // The program's icon, built once: the picture drawn for its size where there is one, else the
 // scalable one; the style's computer icon while none is built in.

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <chrono>
 #include <ctime>
 #include <functional>
@@ -29,10 +30,31 @@ signals:
     void Wake();
 };
 
-// On Linux: a precise timer for the delay, a real-time timerfd cancelled whenever the clock is
-// set, an inotify watch on the zone file (zoneFile, a folder entry that may be replaced) and a
-// wake at the next change of the UTC offset. Where any of these is missing the wake comes at
-// most a second after the request, so that every change is still seen within a second.
+// A wake after a delay on a precise timer, the part each system's source shares. Limit shortens
+// a delay to what the system can promise; by default a second, so that a change of the clock or
+// the zone the system does not report is still seen within a second.
+class TimedWake : public WakeSource {
+public:
+    TimedWake();
+
+    void WakeIn(std::chrono::milliseconds delay) override;
+    void Cancel() override;
+    bool Armed() const override { return armed_; }
+
+protected:
+    virtual std::chrono::milliseconds Limit(std::chrono::milliseconds delay);
+    // Wakes now, once, if a wake is asked for.
+    void Fire();
+
+private:
+    QTimer timer_;
+    bool armed_ = false;
+};
+
+// The system's source (each system's form in its folder). On Linux: a real-time timerfd
+// cancelled whenever the clock is set, an inotify watch on the zone file (zoneFile, a folder
+// entry that may be replaced) and a wake at the next change of the UTC offset. Where any of
+// these is missing, as on Windows, the wake comes at most a second after the request.
 std::unique_ptr<WakeSource> MakeSystemWakeSource(
     const QString& zoneFile = QStringLiteral("/etc/localtime"));
 

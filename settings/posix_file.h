@@ -1,8 +1,9 @@
 #pragma once
 // The system's file calls, every step checked: a failure raises FileError with the system's
 // code (errno; GetLastError() on Windows) and the path. Only regular files and character
-// devices are opened; nothing here ever blocks. The POSIX form is in posix_file.cpp, the
-// Windows form in windows_file.cpp (the build picks one); what both share is in file_layer.cpp.
+// devices are opened; nothing here ever blocks. The POSIX form is in linux/posix_file.cpp,
+// the Windows form in windows/windows_file.cpp (the build picks one); what both share is in
+// file_layer.cpp.
 
 #include <cstddef>
 #include <cstdint>
@@ -84,5 +85,19 @@ void Remove(const std::string& path) noexcept;
 
 // Full path of the running executable, empty when the system cannot tell.
 std::string ExecutablePath();
+
+// What ends a folder's name in a path (Windows takes either slash).
+extern const char* const PathSeparators;
+
+// The user's home folder; empty when the system cannot tell.
+std::string HomeFolder();
+
+// Whether a folder that is there refuses the user's writes; any other failure is for the file
+// operation to report, naming the file (Windows: never, as a portable program keeps its files
+// beside the executable).
+bool FolderRefusesWrites(const std::string& folder);
+
+// Makes the folders on the way to path, each only for the user, unchecked.
+void MakeFolders(const std::string& path);
 
 }  // namespace quarn::posix

@@ -1,13 +1,7 @@
 #include "settings/quarn_files.h"
 
 #include <fcntl.h>
-#ifndef _WIN32
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
-#include <cerrno>
 #include <cstdlib>
 
 #include "settings/posix_file.h"
@@ -15,12 +9,7 @@
 namespace quarn {
 
 PathParts SplitPath(std::string_view path) {
-#ifdef _WIN32
-    // Windows takes either slash.
-    const std::size_t slash = path.find_last_of("/\\");
-#else
-    const std::size_t slash = path.rfind('/');
-#endif
+    const std::size_t slash = path.find_last_of(posix::PathSeparators);
     if (slash == std::string_view::npos) {
         return {{}, path};
     }
@@ -31,58 +20,16 @@ std::string_view FileNameOf(std::string_view path) {
     return SplitPath(path).name;
 }
 
-namespace {
-
-// Only a folder that is there and refuses the user sends the files elsewhere; any other
-// failure is for the file operation to report, naming the file.
-bool FolderRefusesWrites(const std::string& folder) {
-#ifdef _WIN32
-    // A Windows copy keeps its files beside the executable, as a portable program does.
-    static_cast<void>(folder);
-    return false;
-#else
-    const std::string path = folder.empty() ? std::string(".") : folder;
-    // The effective user's rights: those every later open of a file there has.
-    if (::faccessat(AT_FDCWD, path.c_str(), W_OK | X_OK, AT_EACCESS) == 0) {
-        return false;
-    }
-    return errno == EACCES || errno == EROFS || errno == EPERM;
-#endif
-}
-
-std::string HomeFolder() {
-#ifdef _WIN32
-    const char* home = std::getenv("USERPROFILE");
-    return home != nullptr ? home : "";
-#else
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] == '/') {
-        return home;
-    }
-    const passwd* user = ::getpwuid(::geteuid());
-    return user != nullptr && user->pw_dir != nullptr ? user->pw_dir : "";
-#endif
-}
-
-}  // namespace
-
 std::string ConfigHome() {
     const char* config = std::getenv("XDG_CONFIG_HOME");
     if (config != nullptr && config[0] == '/') {
         return config;
     }
-    return HomeFolder() + "/.config";
+    return posix::HomeFolder() + "/.config";
 }
 
 void MakeFolders(const std::string& path) {
-#ifdef _WIN32
-    static_cast<void>(path);
-#else
-    for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
-         slash = path.find('/', slash + 1)) {
-        ::mkdir(path.substr(0, slash).c_str(), 0700);
-    }
-#endif
+    posix::MakeFolders(path);
 }
 
 std::string UserConfigFolder() {
@@ -91,11 +38,11 @@ std::string UserConfigFolder() {
 
 std::string QuarnFolder(std::string_view executablePath) {
     std::string beside(SplitPath(executablePath).folder);
-    if (!FolderRefusesWrites(beside)) {
+    if (!posix::FolderRefusesWrites(beside)) {
         return beside;
     }
     std::string folder = UserConfigFolder();
-    MakeFolders(folder);
+    posix::MakeFolders(folder);
     return folder;
 }
 
@@ -104,7 +51,7 @@ std::string ShownPath(std::string_view executablePath, std::string_view path) {
     if (parts.folder == SplitPath(executablePath).folder) {
         return std::string(parts.name);
     }
-    const std::string home = HomeFolder();
+    const std::string home = posix::HomeFolder();
     if (!home.empty() && home != "/" && path.size() > home.size() &&
         path.substr(0, home.size()) == home && path[home.size()] == '/') {
         return "~" + std::string(path.substr(home.size()));

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/quarn_winsound.h"
+#include "platform/windows/quarn_winsound.h"
 
 namespace quarn {
 namespace {

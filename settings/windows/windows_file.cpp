@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -244,6 +245,22 @@ std::string ExecutablePath() {
         }
         buffer.resize(buffer.size() * 2);
     }
+}
+
+const char* const PathSeparators = "/\\";
+
+std::string HomeFolder() {
+    const char* home = std::getenv("USERPROFILE");
+    return home != nullptr ? home : "";
+}
+
+bool FolderRefusesWrites(const std::string& folder) {
+    static_cast<void>(folder);
+    return false;
+}
+
+void MakeFolders(const std::string& path) {
+    static_cast<void>(path);
 }
 
 }  // namespace quarn::posix

@@ -1,4 +1,4 @@
-#include "platform/quarn_winsound.h"
+#include "platform/windows/quarn_winsound.h"
 
 #include <mmsystem.h>
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "platform/quarn_platform.h"
-#include "platform/quarn_winsound.h"
+#include "platform/windows/quarn_winsound.h"
 
 namespace quarn {
 

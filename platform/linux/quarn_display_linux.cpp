@@ -1,3 +1,5 @@
+// Linux: a window needs a Wayland compositor or an X server that answers.
+
 #include "platform/quarn_display.h"
 
 #include <dlfcn.h>

@@ -1,6 +1,5 @@
 #include "platform/quarn_quit.h"
 
-#include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -36,19 +35,10 @@ bool MakeSocket() {
     if (readEnd >= 0)
         return true;
     int ends[2];
-    // Programs Quarn starts get neither end; neither end ever blocks Quarn. In one call where
-    // the system can (and then no program started meanwhile from another thread gets an end).
-#if defined(SOCK_NONBLOCK) && defined(SOCK_CLOEXEC)
+    // Programs Quarn starts get neither end; neither end ever blocks Quarn. In one call, so that
+    // no program started meanwhile from another thread gets an end.
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, ends) != 0)
         return false;
-#else
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, ends) != 0)
-        return false;
-    for (const int fd : ends) {
-        ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-    }
-#endif
     readEnd = ends[0];
     writeEnd.store(ends[1]);
     return true;

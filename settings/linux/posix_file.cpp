@@ -1,6 +1,7 @@
 #include "settings/posix_file.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -164,6 +165,33 @@ std::string ExecutablePath() {
     return n > 0 && static_cast<std::size_t>(n) < sizeof buffer
                ? std::string(buffer, static_cast<std::size_t>(n))
                : std::string();
+}
+
+const char* const PathSeparators = "/";
+
+std::string HomeFolder() {
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] == '/') {
+        return home;
+    }
+    const passwd* user = ::getpwuid(::geteuid());
+    return user != nullptr && user->pw_dir != nullptr ? user->pw_dir : "";
+}
+
+bool FolderRefusesWrites(const std::string& folder) {
+    const std::string path = folder.empty() ? std::string(".") : folder;
+    // The effective user's rights: those every later open of a file there has.
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK | X_OK, AT_EACCESS) == 0) {
+        return false;
+    }
+    return errno == EACCES || errno == EROFS || errno == EPERM;
+}
+
+void MakeFolders(const std::string& path) {
+    for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
+         slash = path.find('/', slash + 1)) {
+        ::mkdir(path.substr(0, slash).c_str(), 0700);
+    }
 }
 
 }  // namespace quarn::posix

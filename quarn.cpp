@@ -1,106 +1,13 @@
-// Quarn: a desktop clock showing the Discordian date and the Erisian time.
+// Quarn: a desktop clock showing the Discordian date and the Erisian time. The command line
+// runs without Qt; only the windowed start loads it.
 
-#include <QApplication>
 #include <cstdio>
-#include <memory>
-#include <string>
 
-#include "platform/quarn_app.h"
-#include "platform/quarn_cmdline.h"
-#include "platform/quarn_display.h"
-#include "platform/quarn_instance.h"
-#include "platform/quarn_picture.h"
-#include "platform/quarn_platform.h"
-#include "platform/quarn_quit.h"
-#include "platform/quarn_wake.h"
-#include "settings/config.h"
-#include "ui/quarn_main.h"
-
-namespace {
-
-QStringList Arguments(int argc, char* argv[]) {
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-    return arguments;
-}
-
-int RunWindow(int argc, char* argv[], bool minimized) {
-    // Qt would abort without a display: say what is missing instead.
-    if (const std::string reason = quarn::NoDisplayReason(); !reason.empty()) {
-        std::fprintf(stderr, "quarn: %s\n", reason.c_str());
-        return 1;
-    }
-    // Quarn repaints a small area a few times a minute. A picture sent in the X request needs no
-    // answer; one in shared memory makes Qt wait for the server's answer before the next paint,
-    // which wakes two threads. Read when the connection opens, then dropped again so that
-    // programs Quarn starts do not inherit it.
-    const bool userChose = qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM");
-    if (!userChose)
-        qputenv("QT_XCB_NO_MITSHM", "1");
-    QApplication app(argc, argv);
-    if (!userChose)
-        qunsetenv("QT_XCB_NO_MITSHM");
-    QApplication::setStyle(new quarn::DeferredIconStyle);
-    // The desktop matches the window and the tray icon to the desktop entry and its icon by the
-    // app id; the short name is the executable's.
-    QApplication::setApplicationName(QStringLiteral("quarn"));
-    QGuiApplication::setDesktopFileName(QString::fromLatin1(quarn::AppId));
-
-    const std::string executable = quarn::ExecutablePath();
-    // One Quarn per settings file: a second start shows the running one and ends.
-    const std::string settingsFile = quarn::ConfigFileName(executable);
-    quarn::SingleInstance instance(QString::fromStdString(settingsFile));
-    if (!instance.First()) {
-        QString why;
-        if (instance.ShowFirst(5000, &why))
-            return 0;
-        std::fprintf(stderr,
-                     "quarn: Quarn is already running for %s and could not be asked to show "
-                     "itself: %s\n",
-                     settingsFile.c_str(), qPrintable(why));
-        return 1;
-    }
-    // Heard from the first loop turn on, also while a first-run question is open.
-    instance.ServeWhenShown();
-
-    quarn::Application application;
-    application.SetTitle(QString::fromLatin1(quarn::ApplicationTitle));
-    QObject::connect(&instance, &quarn::SingleInstance::ShowRequested, &application,
-                     &quarn::Application::BringBack);
-    // A logout, kill, Ctrl-C or a closed terminal ends Quarn as Exit does: whatever box is open
-    // closes, and the lock and the bus name go with it.
-    quarn::QuitSignals quitSignals;
-    QObject::connect(&quitSignals, &quarn::QuitSignals::Received, &application,
-                     &quarn::Application::Exit);
-
-    quarn::QtMessageService messages;
-    const std::unique_ptr<quarn::SoundPlayer> sound = quarn::MakeSystemSoundPlayer();
-    quarn::Services services;
-    services.messages = &messages;
-    services.zoneQuery = &quarn::QuerySystemZone;
-    services.executablePath = executable;
-    services.sound = sound.get();
-    const std::unique_ptr<quarn::WakeSource> wake = quarn::MakeSystemWakeSource();
-    services.wake = wake.get();
-
-    quarn::TForm_Quarn window(services, application);
-    // An exit during start-up (Abort, Cancel, the tray's Exit while a box was open) ends here.
-    if (application.Terminated())
-        return 0;
-    if (minimized)
-        application.StartMinimized();
-    else
-        window.show();
-    return QApplication::exec();
-}
-
-}  // namespace
+#include "cli/quarn_cli.h"
 
 int main(int argc, char* argv[]) {
-    // Read before any application object exists: printing and bad input never reach a display.
-    const quarn::CommandLine command = quarn::ParseCommandLine(Arguments(argc, argv));
+    const quarn::CommandLine command = quarn::ParseCommandLine(argc, argv);
     if (command.action != quarn::CommandLine::Action::Start)
         return quarn::RunCommandLine(command, quarn::SystemPrintServices(), stdout, stderr);
-    return RunWindow(argc, argv, command.minimized);
+    return quarn::StartWindow(argc, argv, command.minimized);
 }

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Start-up cost of `quarn --print` as a whole process, beside Debian's ddate and beside the
-# smallest Qt programs, all measured in the same run and taken in turn:
+# Wall time from start to exit of `quarn --print` as a whole process, beside Debian's ddate and
+# beside the smallest programs, all measured in the same run and taken in turn:
 #   min_cxx      a C++ program that does nothing (the cost of any process start)
 #   min_core     the same linked to Qt Core
 #   min_widgets  the same linked to Qt Widgets (Widgets, Gui, Core)
-# Qt's own load cost is min_widgets (or min_core) minus min_cxx. The aim: quarn --print costs
-# no more than twice the minimal Qt Widgets program. Then where quarn's start goes: the dynamic
-# loader's own statistics (LD_DEBUG=statistics) and the system calls it makes.
+# The command line loads no Qt, so quarn --print should cost about what min_cxx does; Qt's load
+# cost (min_widgets minus min_cxx) shows what it saves. Then where quarn's start goes: the
+# dynamic loader's own statistics (LD_DEBUG=statistics) and the system calls it makes.
+# CPU, memory and libraries per call, with their goals: bench/cli_cost.sh.
 #
 # Usage: bench/print_start.sh [build-folder] [runs]   (defaults: build 300)
 set -euo pipefail
@@ -44,11 +45,11 @@ awk '
     /min_widgets/ { widgets = $1 }
     END {
         printf "\nquarn --print / ddate:              %6.2f\n", print_ / ddate
-        printf "quarn --print / min Qt Widgets:     %6.2f   (aim: at most 2)\n", print_ / widgets
-        printf "quarn --print / min Qt Core:        %6.2f\n", print_ / core
+        printf "quarn --print / min C++:            %6.2f\n", print_ / cxx
+        printf "quarn --print / min Qt Widgets:     %6.2f\n", print_ / widgets
         printf "Qt Widgets load (min_widgets - min_cxx): %6.3f ms\n", widgets - cxx
         printf "Qt Core load (min_core - min_cxx):       %6.3f ms\n", core - cxx
-        printf "quarn --print beyond min Qt Widgets:     %6.3f ms\n", print_ - widgets
+        printf "quarn --print beyond min C++:            %6.3f ms\n", print_ - cxx
     }' "$work/times"
 
 echo

@@ -30,17 +30,6 @@ const std::array<FormatConversion, 19> FormatConversions = {{
 
 namespace {
 
-constexpr std::array<std::string_view, 5> ShortWeekdays = {"SM", "BT", "PD", "PP", "SO"};
-constexpr std::array<std::string_view, 5> ShortSeasons = {"Chs", "Dsc", "Cfn", "Bcy", "Afm"};
-// Each holyday by the name its own greeting gives it: day 5, then day 50 of each season.
-constexpr std::array<std::array<std::string_view, 2>, 5> HolydayNames = {{
-    {"MungDay", "Chaoflux"},
-    {"Mojoday", "Discoflux"},
-    {"guliday", "Confuflux"},
-    {"ZARADAY", "Bureflux"},
-    {"Maladay", "Afflux"},
-}};
-
 std::string Ordinal(std::int32_t n) {
     const std::int32_t lastTwo = n % 100;
     const std::int32_t last = n % 10;

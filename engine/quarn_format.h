@@ -29,6 +29,18 @@ struct FormatResult {
 FormatResult FormatDiscordian(std::string_view format, const DiscordianDate& date,
                               const ErisianTime& time, std::uint8_t flavor);
 
+inline constexpr std::array<std::string_view, 5> ShortWeekdays = {"SM", "BT", "PD", "PP", "SO"};
+inline constexpr std::array<std::string_view, 5> ShortSeasons = {"Chs", "Dsc", "Cfn", "Bcy", "Afm"};
+// Each holyday's name, day 5 then day 50 of each season; the window's greetings spell some of
+// them their own way.
+inline constexpr std::array<std::array<std::string_view, 2>, 5> HolydayNames = {{
+    {"Mungday", "Chaoflux"},
+    {"Mojoday", "Discoflux"},
+    {"Syaday", "Confuflux"},
+    {"Zaraday", "Bureflux"},
+    {"Maladay", "Afflux"},
+}};
+
 struct FormatConversion {
     char letter;
     std::string_view meaning;

@@ -114,8 +114,8 @@ bool ReplaceByRename(const std::string& target, bool exists, std::span<const std
 
 }  // namespace
 
-std::string ConfigFileName(std::string_view executablePath) {
-    return FileBesideExecutable(executablePath, ConfigExtension);
+std::string ConfigFileName(std::string_view executablePath, FolderUse use) {
+    return FileBesideExecutable(executablePath, ConfigExtension, use);
 }
 
 RecordBytes EncodeRecord(const ConfigRecord& record) {
@@ -236,7 +236,8 @@ void LoadConfig(ConfigRecord& record, std::string_view executablePath, const Tel
 }
 
 PeekVerdict PeekConfig(ConfigRecord& record, std::string_view executablePath) {
-    const std::string name = ConfigFileName(executablePath);
+    // Only a look: no folder is made for it.
+    const std::string name = ConfigFileName(executablePath, FolderUse::Read);
     std::unique_ptr<posix::File> file;
     try {
         file = std::make_unique<posix::File>(name, O_RDONLY, "Cannot open");

@@ -73,7 +73,7 @@ void RestoreConfig(ConfigRecord& record, std::string_view executablePath, const 
 void SaveWholeFile(const std::string& name, std::span<const std::uint8_t> bytes);
 
 // The file LoadConfig loads and SaveConfig writes.
-std::string ConfigFileName(std::string_view executablePath);
+std::string ConfigFileName(std::string_view executablePath, FolderUse use = FolderUse::Write);
 
 // What a look at the file without touching it found.
 enum class PeekVerdict { Missing, Damaged, Loaded };

@@ -36,13 +36,15 @@ std::string UserConfigFolder() {
     return ConfigHome() + "/quarn/";
 }
 
-std::string QuarnFolder(std::string_view executablePath) {
+std::string QuarnFolder(std::string_view executablePath, FolderUse use) {
     std::string beside(SplitPath(executablePath).folder);
     if (!posix::FolderRefusesWrites(beside)) {
         return beside;
     }
     std::string folder = UserConfigFolder();
-    posix::MakeFolders(folder);
+    if (use == FolderUse::Write) {
+        posix::MakeFolders(folder);
+    }
     return folder;
 }
 
@@ -59,11 +61,12 @@ std::string ShownPath(std::string_view executablePath, std::string_view path) {
     return std::string(path);
 }
 
-std::string QuarnFile(std::string_view executablePath, std::string_view fileName) {
-    return QuarnFolder(executablePath).append(fileName);
+std::string QuarnFile(std::string_view executablePath, std::string_view fileName, FolderUse use) {
+    return QuarnFolder(executablePath, use).append(fileName);
 }
 
-std::string FileBesideExecutable(std::string_view executablePath, std::string_view extension) {
+std::string FileBesideExecutable(std::string_view executablePath, std::string_view extension,
+                                 FolderUse use) {
     std::string name(FileNameOf(executablePath));
     const std::size_t dot = name.rfind('.');
     if (dot != std::string::npos) {
@@ -79,7 +82,7 @@ std::string FileBesideExecutable(std::string_view executablePath, std::string_vi
             c = static_cast<char>(c - 'A' + 'a');
         }
     }
-    return QuarnFile(executablePath, name);
+    return QuarnFile(executablePath, name, use);
 }
 
 void WriteTextLines(const std::string& path, std::initializer_list<std::string_view> lines) {

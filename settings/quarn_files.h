@@ -20,10 +20,13 @@ PathParts SplitPath(std::string_view path);
 // The file name without its folder.
 std::string_view FileNameOf(std::string_view path);
 
+// Whether the folder a file is looked for in is made when missing: not for a file only read.
+enum class FolderUse { Write, Read };
+
 // The folder Quarn's files are written to, with its trailing '/' (empty for the current
 // folder): the executable's folder as it is when the user may write there (a portable copy, a
-// build tree, a per-user install), else UserConfigFolder(), made here when missing.
-std::string QuarnFolder(std::string_view executablePath);
+// build tree, a per-user install), else UserConfigFolder(), made here when missing for Write.
+std::string QuarnFolder(std::string_view executablePath, FolderUse use = FolderUse::Write);
 
 // $XDG_CONFIG_HOME, or ~/.config when it is unset or not absolute (the XDG rule); no trailing '/'.
 std::string ConfigHome();
@@ -40,11 +43,13 @@ void MakeFolders(const std::string& path);
 std::string ShownPath(std::string_view executablePath, std::string_view path);
 
 // fileName (no folder) in that folder; the converter's results are named so.
-std::string QuarnFile(std::string_view executablePath, std::string_view fileName);
+std::string QuarnFile(std::string_view executablePath, std::string_view fileName,
+                      FolderUse use = FolderUse::Write);
 
 // The executable's file name with its extension replaced (or appended) and lower-cased
 // (ASCII only), in that folder: quarn.cfg and quarn.now. Loading and saving name this same file.
-std::string FileBesideExecutable(std::string_view executablePath, std::string_view extension);
+std::string FileBesideExecutable(std::string_view executablePath, std::string_view extension,
+                                 FolderUse use = FolderUse::Write);
 
 // Creates or truncates path and writes each line followed by CR LF. The first failing step
 // raises std::system_error with errno; a file created before the failure may stay behind.

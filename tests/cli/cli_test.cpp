@@ -1,24 +1,34 @@
 // The command line as a user meets it: the real executable, started as a child process with no
-// display, from a folder of its own so that the settings file beside it is the test's.
+// display, from a folder of its own so that the settings file beside it is the test's. What
+// needs no process (reading the arguments) is checked in this one.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTimeZone>
+#include <cstdio>
+#include <map>
 #include <memory>
+#include <sstream>
+#include <vector>
 
-#include "platform/quarn_cmdline.h"
+#include "cli/quarn_cli.h"
+
+extern char** environ;
 
 namespace quarn {
 namespace {
@@ -30,6 +40,13 @@ struct Outcome {
 };
 
 const std::string Hint = "Try 'quarn --help' for more information.\n";
+
+struct Options {
+    // Standard output goes to this file instead of a pipe.
+    const char* outFile = nullptr;
+    // As a user who may not write beside the executable.
+    bool otherUser = false;
+};
 
 class QuarnProcess : public testing::Test {
 protected:
@@ -47,6 +64,16 @@ protected:
     // machine's zone the same all year.
     Outcome Run(const QStringList& arguments, const QString& tz = QStringLiteral("Etc/GMT-3"),
                 const QProcessEnvironment& extra = {}) {
+        std::vector<std::string> bytes;
+        for (const QString& argument : arguments)
+            bytes.push_back(argument.toStdString());
+        return RunBytes(bytes, tz, extra);
+    }
+
+    // Arguments as bytes, passed on as they are.
+    Outcome RunBytes(const std::vector<std::string>& arguments,
+                     const QString& tz = QStringLiteral("Etc/GMT-3"),
+                     const QProcessEnvironment& extra = {}, const Options& options = Options()) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
             env.remove(QString::fromLatin1(name));
@@ -55,19 +82,71 @@ protected:
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home_ + QStringLiteral("/.config"));
         for (const QString& key : extra.keys())
             env.insert(key, extra.value(key));
-        QProcess process;
-        process.setProcessEnvironment(env);
-        process.start(executable_, arguments);
+        std::vector<std::string> envBytes;
+        for (const QString& entry : env.toStringList())
+            envBytes.push_back(entry.toStdString());
+        const std::string program = executable_.toStdString();
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        std::vector<char*> envp;
+        for (std::string& entry : envBytes)
+            envp.push_back(entry.data());
+        envp.push_back(nullptr);
+
         Outcome outcome;
-        if (!process.waitForFinished(60000)) {
-            process.kill();
-            process.waitForFinished();
-            ADD_FAILURE() << "quarn did not end";
+        int outPipe[2];
+        int errPipe[2];
+        if (::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0) {
+            ADD_FAILURE() << "no pipe";
             return outcome;
         }
-        outcome.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        outcome.out = process.readAllStandardOutput().toStdString();
-        outcome.err = process.readAllStandardError().toStdString();
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const int out =
+                options.outFile != nullptr ? ::open(options.outFile, O_WRONLY) : outPipe[1];
+            ::dup2(out, 1);
+            ::dup2(errPipe[1], 2);
+            if (options.otherUser && ::geteuid() == 0 &&
+                (::setgid(65534) != 0 || ::setuid(65534) != 0))
+                ::_exit(125);
+            ::execve(program.c_str(), argv.data(), envp.data());
+            ::_exit(127);
+        }
+        ::close(outPipe[1]);
+        ::close(errPipe[1]);
+        // Both pipes read as they fill, so that neither blocks the child.
+        pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+        std::string* into[2] = {&outcome.out, &outcome.err};
+        int open = 2;
+        while (open > 0) {
+            if (::poll(fds, 2, 60000) <= 0) {
+                ::kill(child, SIGKILL);
+                ADD_FAILURE() << "quarn did not end";
+                break;
+            }
+            for (int i = 0; i < 2; ++i) {
+                if (fds[i].fd < 0 || fds[i].revents == 0)
+                    continue;
+                char buffer[4096];
+                const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
+                if (n > 0) {
+                    into[i]->append(buffer, static_cast<std::size_t>(n));
+                } else {
+                    ::close(fds[i].fd);
+                    fds[i].fd = -1;
+                    --open;
+                }
+            }
+        }
+        for (const pollfd& fd : fds) {
+            if (fd.fd >= 0)
+                ::close(fd.fd);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         return outcome;
     }
 
@@ -114,27 +193,32 @@ protected:
     QString home_;
 };
 
-TEST_F(QuarnProcess, VersionIsTheProjectVersion) {
+TEST_F(QuarnProcess, VersionInTheGnuForm) {
     const Outcome run = Run({QStringLiteral("--version")});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, "quarn 5.23\n");
+    EXPECT_EQ(run.out,
+              "quarn (Quarn) 5.23\n"
+              "Copyright (C) 2026 The Quarn developers.\n"
+              "License MIT: <https://opensource.org/licenses/MIT>.\n"
+              "This is free software: you are free to change and redistribute it.\n"
+              "There is NO WARRANTY, to the extent permitted by law.\n");
     EXPECT_EQ(run.err, "");
 }
 
-TEST_F(QuarnProcess, HelpListsEveryOptionAndConversion) {
+TEST_F(QuarnProcess, HelpListsEveryOptionAndConversionWithin80Columns) {
     const Outcome run = Run({QStringLiteral("--help")});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.out.rfind("Usage: quarn [options] [+FORMAT]\n", 0), 0u) << run.out;
-    for (const char* item : {"--help",
-                             "--version",
+    EXPECT_EQ(run.out.rfind("Usage: quarn [OPTION]... [+FORMAT]\n", 0), 0u) << run.out;
+    for (const char* item : {"-h, --help",
+                             "-v, --version",
                              "--minimized",
-                             "--print",
-                             "--format <FORMAT>",
-                             "--zone <N>",
+                             "-p, --print",
+                             "--format=FORMAT",
+                             "--zone=N",
                              "--bug-compatible",
-                             "--date <YYYY-MM-DD>",
-                             "--time <HH:MM:SS>",
+                             "--date=YYYY-MM-DD",
+                             "--time=HH:MM:SS",
                              "%A",
                              "%a",
                              "%B",
@@ -154,14 +238,33 @@ TEST_F(QuarnProcess, HelpListsEveryOptionAndConversion) {
                              "%m",
                              "%s",
                              "%U",
-                             "quarn --print\n"}) {
+                             "BoomTime where ddate writes\nBoomtime",
+                             "quarn --print\n",
+                             "\nReport bugs to: https://"}) {
         EXPECT_NE(run.out.find(item), std::string::npos) << item;
+    }
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_LE(line.size(), 80u) << line;
+}
+
+// A write that fails is said on stderr, also for the help and the version.
+TEST_F(QuarnProcess, AFullDiskIsSaidAndExits1) {
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--help"}, std::vector<std::string>{"--version"},
+          std::vector<std::string>{"--zone", "0", "--print"}}) {
+        Options options;
+        options.outFile = "/dev/full";
+        const Outcome run = RunBytes(arguments, QStringLiteral("Etc/GMT-3"), {}, options);
+        EXPECT_EQ(run.status, 1) << arguments[0];
+        EXPECT_EQ(run.err, "quarn: cannot write to standard output: No space left on device\n")
+            << arguments[0];
     }
 }
 
 struct PrintCase {
     const char* name;
-    QStringList arguments;
+    std::vector<std::string> arguments;
     const char* out;
 };
 
@@ -174,7 +277,7 @@ class PrintTable : public QuarnProcess, public testing::WithParamInterface<Print
 TEST_P(PrintTable, WritesExactlyThisAndNothingElse) {
     WriteConfig(0, 0, 0);
     const QByteArray before = ReadConfig();
-    const Outcome run = Run(GetParam().arguments);
+    const Outcome run = RunBytes(GetParam().arguments);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, GetParam().out);
     EXPECT_EQ(run.err, "");
@@ -182,9 +285,9 @@ TEST_P(PrintTable, WritesExactlyThisAndNothingElse) {
     EXPECT_EQ(Files(), QStringList({"home", "quarn", "quarn.cfg"}));
 }
 
-const QString Fields = QStringLiteral("+%A|%a|%B|%b|%d|%e|%Y|%H");
-const QString Span = QStringLiteral("+%{%A, the %e of %B%}, %Y%N: %H");
-const QString Erisian = QStringLiteral("--format=%T|%h|%m|%s|%U");
+const std::string Fields = "+%A|%a|%B|%b|%d|%e|%Y|%H";
+const std::string Span = "+%{%A, the %e of %B%}, %Y%N: %H";
+const std::string Erisian = "--format=%T|%h|%m|%s|%U";
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, PrintTable,
@@ -203,7 +306,23 @@ INSTANTIATE_TEST_SUITE_P(
                   "Prickle-Prickle|PP|Bureaucracy|Bcy|50|50th|3190|Bureflux\n"},
         PrintCase{"HolydaySpan",
                   {"--date", "2024-01-05", Span},
-                  "Setting Orange, the 5th of Chaos, 3190: MungDay\n"},
+                  "Setting Orange, the 5th of Chaos, 3190: Mungday\n"},
+        // The holydays by their names: the Apostle days on the 5th, the Season days on the 50th.
+        PrintCase{"Chaos5", {"--date", "2023-01-05", "+%H"}, "Mungday\n"},
+        PrintCase{"Chaos50", {"--date", "2023-02-19", "+%H"}, "Chaoflux\n"},
+        PrintCase{"Discord5", {"--date", "2023-03-19", "+%H"}, "Mojoday\n"},
+        PrintCase{"Discord50", {"--date", "2023-05-03", "+%H"}, "Discoflux\n"},
+        PrintCase{"Confusion5", {"--date", "2023-05-31", "+%H"}, "Syaday\n"},
+        PrintCase{"Confusion50", {"--date", "2023-07-15", "+%H"}, "Confuflux\n"},
+        PrintCase{"Bureaucracy5", {"--date", "2023-08-12", "+%H"}, "Zaraday\n"},
+        PrintCase{"Bureaucracy50", {"--date", "2023-09-26", "+%H"}, "Bureflux\n"},
+        PrintCase{"Aftermath5", {"--date", "2023-10-24", "+%H"}, "Maladay\n"},
+        PrintCase{"Aftermath50", {"--date", "2023-12-08", "+%H"}, "Afflux\n"},
+        PrintCase{"NoHolyday", {"--date", "2023-10-25", "+[%H]"}, "[]\n"},
+        // Bytes of the format that are not UTF-8 pass through as they are.
+        PrintCase{"BytesNotUtf8",
+                  {"--date", "2023-07-10", "+\xff%A\xfe \xe2\x82 \xc3\xa9"},
+                  "\xffSweetmorn\xfe \xe2\x82 \xc3\xa9\n"},
         PrintCase{"StTibs", {"--date", "2024-02-29", Span}, "St. Tibs' Day, 3190\n"},
         PrintCase{"StTibsBug",
                   {"--date", "2024-02-29", "--bug-compatible", Span},
@@ -251,9 +370,10 @@ INSTANTIATE_TEST_SUITE_P(
         PrintCase{"LatestDate", {"--date", "9999-12-31", "+%B %d %Y"}, "The Aftermath 73 11165\n"}),
     [](const testing::TestParamInfo<PrintCase>& info) { return std::string(info.param.name); });
 
+// Bad input, read in this process: the arguments, the exit status and both outputs.
 struct BadInput {
     const char* name;
-    QStringList arguments;
+    std::vector<std::string> arguments;
     const char* message;
 };
 
@@ -261,23 +381,64 @@ void PrintTo(const BadInput& c, std::ostream* os) {
     *os << c.name;
 }
 
-class BadInputTable : public QuarnProcess, public testing::WithParamInterface<BadInput> {};
+std::string ReadAll(std::FILE* file) {
+    std::string text;
+    std::rewind(file);
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+        text.append(buffer, n);
+    return text;
+}
 
-TEST_P(BadInputTable, OneLineAndTheHintOnStderrExit2NothingWritten) {
-    const Outcome run = Run(GetParam().arguments);
+MachineZone ZoneZero() {
+    return {0, {}};
+}
+
+MachineZone ZoneZeroAt(const Moment&) {
+    return {0, {}};
+}
+
+Outcome RunInProcess(const std::vector<std::string>& arguments) {
+    std::vector<const char*> argv{"quarn"};
+    for (const std::string& argument : arguments)
+        argv.push_back(argument.c_str());
+    const CommandLine command = ParseCommandLine(static_cast<int>(argv.size()), argv.data());
+    PrintServices services;
+    // A folder with no settings file: nothing but the arguments decides.
+    services.executablePath = "/nonexistent/quarn";
+    services.machineZone = &ZoneZero;
+    services.machineZoneAt = &ZoneZeroAt;
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(std::tmpfile(), &std::fclose);
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> err(std::tmpfile(), &std::fclose);
+    Outcome outcome;
+    outcome.status = RunCommandLine(command, services, out.get(), err.get());
+    outcome.out = ReadAll(out.get());
+    outcome.err = ReadAll(err.get());
+    return outcome;
+}
+
+class BadInputTable : public testing::TestWithParam<BadInput> {};
+
+TEST_P(BadInputTable, OneLineAndTheHintOnStderrExit2) {
+    const Outcome run = RunInProcess(GetParam().arguments);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, std::string("quarn: ") + GetParam().message + "\n" + Hint);
-    EXPECT_EQ(Files(), QStringList({"home", "quarn"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, BadInputTable,
     testing::Values(
-        BadInput{"UnknownOption", {"--frobnicate"}, "unknown option 'frobnicate'"},
+        BadInput{"UnknownOption", {"--frobnicate"}, "unrecognized option '--frobnicate'"},
+        BadInput{"UnknownOptionWithValue", {"--frob=1"}, "unrecognized option '--frob'"},
+        BadInput{"UnknownShortOption", {"-x"}, "invalid option -- 'x'"},
+        BadInput{"AbbreviationNamedInFull", {"--ti"}, "option '--time' requires an argument"},
+        BadInput{"FlagWithAValue", {"--print=yes"}, "option '--print' doesn't allow an argument"},
         BadInput{"StrayArgument", {"today"}, "unexpected argument 'today'"},
         BadInput{"StrayAfterPrint", {"--print", "2024-02-29"}, "unexpected argument '2024-02-29'"},
-        BadInput{"TwoPlusFormats", {"+%A", "+%B"}, "unexpected argument '+%A'"},
+        BadInput{"StrayAfterFormat", {"+%A", "extra"}, "unexpected argument 'extra'"},
+        BadInput{"StrayBeforeFormat", {"extra", "+%A"}, "unexpected argument 'extra'"},
+        BadInput{"TwoPlusFormats", {"+%A", "+%B"}, "unexpected argument '+%B'"},
         BadInput{"FormatTwice", {"--format", "%A", "+%B"}, "both --format and '+%B' give a format"},
         BadInput{"ZoneTwice", {"--zone", "1", "--zone", "2"}, "--zone is given more than once"},
         BadInput{"February30", {"--date", "2024-02-30"}, "date '2024-02-30' does not exist"},
@@ -289,6 +450,9 @@ INSTANTIATE_TEST_SUITE_P(
                  {"--date", "1600-12-31"},
                  "date '1600-12-31' is outside 1601-01-01..9999-12-31"},
         BadInput{"DateForm", {"--date", "24-1-1"}, "date '24-1-1' is not in the form YYYY-MM-DD"},
+        BadInput{"DateSigned",
+                 {"--date", "2024-+1-01"},
+                 "date '2024-+1-01' is not in the form YYYY-MM-DD"},
         BadInput{"Hour24", {"--time", "24:00:00"}, "time '24:00:00' does not exist"},
         BadInput{"Minute60", {"--time", "12:60:00"}, "time '12:60:00' does not exist"},
         BadInput{"LeapSecond", {"--time", "23:59:60"}, "time '23:59:60' does not exist"},
@@ -296,25 +460,29 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"Zone13", {"--zone", "13"}, "zone '13' is outside -12..12"},
         BadInput{"ZoneMinus13", {"--zone=-13"}, "zone '-13' is outside -12..12"},
         BadInput{"ZoneFraction", {"--zone", "5.5"}, "zone '5.5' is not a whole number of hours"},
-        BadInput{"ZoneMissing", {"--zone"}, "missing value after '--zone'"},
+        BadInput{"ZoneSignOnly", {"--zone", "-"}, "zone '-' is not a whole number of hours"},
+        BadInput{"ZoneMissing", {"--zone"}, "option '--zone' requires an argument"},
         BadInput{"UnknownConversion", {"+%A %q"}, "unknown conversion '%q' in the format"},
         BadInput{
             "DdateOnlyConversion", {"--format", "%X"}, "unknown conversion '%X' in the format"},
         BadInput{"LonePercent", {"+100%"}, "the format ends in a lone '%'"},
         BadInput{"UnclosedSpan", {"+%{%A"}, "'%{' without a '%}' after it"},
         BadInput{"UnopenedSpan", {"+%A%}"}, "'%}' without a '%{' before it"},
+        BadInput{"BadFormatInsideTheStTibsSpan",
+                 {"--date", "2024-02-29", "+%{%q%}"},
+                 "unknown conversion '%q' in the format"},
         BadInput{"MinimizedPrint",
                  {"--minimized", "--print"},
                  "--minimized starts the window; it does not go with --print"}),
     [](const testing::TestParamInfo<BadInput>& info) { return std::string(info.param.name); });
 
-// The same format is wrong on St. Tib's Day too, where the span hides it.
-TEST_F(QuarnProcess, BadFormatInsideTheStTibsSpanFailsOnStTibsDay) {
-    const Outcome run =
-        Run({QStringLiteral("--date"), QStringLiteral("2024-02-29"), QStringLiteral("+%{%q%}")});
+// What a process shows of bad input: status 2, the error line and the hint, nothing written.
+TEST_F(QuarnProcess, BadInputExits2WithTheErrorAndTheHint) {
+    const Outcome run = Run({QStringLiteral("+%A"), QStringLiteral("extra")});
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "quarn: unknown conversion '%q' in the format\n" + Hint);
+    EXPECT_EQ(run.err, "quarn: unexpected argument 'extra'\n" + Hint);
+    EXPECT_EQ(Files(), QStringList({"home", "quarn"}));
 }
 
 // The moment for the settings cases: 1 January 2024 (Sweetmorn, BoomTime when bug-compatible)
@@ -380,8 +548,35 @@ TEST_F(QuarnProcess, NoZoneAnywhereExits1AndMakesNoFile) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "quarn: no time zone: " + config_.toStdString() +
-                           " sets none and the machine's zone is unknown; give one with --zone "
-                           "N\n");
+                           " sets none and the machine's zone is unknown (TZ 'Nowhere' names no "
+                           "zone); give one with --zone N\n");
+    EXPECT_EQ(Files(), QStringList({"home", "quarn"}));
+}
+
+// A text without the Erisian time needs no zone: an unknown one does not stop it.
+TEST_F(QuarnProcess, AnUnknownZoneDoesNotStopADateOnlyFormat) {
+    const Outcome run = Run(
+        {QStringLiteral("--date"), QStringLiteral("2024-01-01"), QStringLiteral("+%A, %B %d, %Y")},
+        QStringLiteral("Nowhere"));
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "Sweetmorn, Chaos 1, 3190\n");
+    EXPECT_EQ(run.err, "");
+}
+
+// Installed where the user may not write, Quarn's files live in ~/.config/quarn/; printing
+// only looks there and makes no folder.
+TEST_F(QuarnProcess, PrintingMakesNoFolder) {
+    ASSERT_TRUE(QFile::setPermissions(home_, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                 QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                                 QFileDevice::WriteOther | QFileDevice::ExeOther));
+    ASSERT_EQ(::chmod(folder_.path().toLocal8Bit().constData(), 0555), 0);
+    Options options;
+    options.otherUser = true;
+    const Outcome run = RunBytes({"--print", "--date", "2024-01-01", "--time", "05:23:00"},
+                                 "Etc/GMT-3", {}, options);
+    ::chmod(folder_.path().toLocal8Bit().constData(), 0700);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, " Sweetmorn, day 1 of Chaos, YOLD: 3190 (Paris) \n 230:00:00 (1)\n");
     EXPECT_EQ(Files(), QStringList({"home", "quarn"}));
 }
 
@@ -513,6 +708,29 @@ TEST_F(QuarnProcess, AFolderInPlaceOfTheFileIsNamed) {
     EXPECT_EQ(run.err, "quarn: Cannot open " + config_.toStdString() + ": Not a regular file\n");
 }
 
+// The file is read only when it gives something: with the zone and the switch on the command
+// line, or a text that uses neither, a file that cannot be read is no matter.
+TEST_F(QuarnProcess, AFileNotNeededIsNotRead) {
+    ASSERT_EQ(::mkfifo(config_.toLocal8Bit().constData(), 0600), 0);
+    const std::vector<std::vector<std::string>> cases = {
+        {"--zone", "0", "--bug-compatible", "--date", "2024-01-01", "--time", "05:23:00", "+%A %T"},
+        {"--zone", "0", "--time", "05:23:00", "+%T"},
+        {"--bug-compatible", "--date", "2024-01-01", "+%A"},
+    };
+    const char* outs[] = {"BoomTime 0:00:00 (1)\n", "0:00:00 (1)\n", "BoomTime\n"};
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Outcome run = RunBytes(cases[i]);
+        EXPECT_EQ(run.status, 0) << i << run.err;
+        EXPECT_EQ(run.out, outs[i]) << i;
+        EXPECT_EQ(run.err, "") << i;
+    }
+    ASSERT_TRUE(QFile::remove(config_));
+    ASSERT_TRUE(QDir().mkdir(config_));
+    const Outcome run = RunBytes(cases[0]);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, outs[0]);
+}
+
 TEST_F(QuarnProcess, AFifoInPlaceOfTheFileDoesNotHang) {
     ASSERT_EQ(::mkfifo(config_.toLocal8Bit().constData(), 0600), 0);
     const Outcome run = Run(At);
@@ -521,17 +739,34 @@ TEST_F(QuarnProcess, AFifoInPlaceOfTheFileDoesNotHang) {
     EXPECT_EQ(run.err, "quarn: Cannot open " + config_.toStdString() + ": Not a regular file\n");
 }
 
-TEST_F(QuarnProcess, AFailedWriteIsAnError) {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("DISPLAY"));
-    process.setProcessEnvironment(env);
-    process.setStandardOutputFile(QStringLiteral("/dev/full"));
-    process.start(executable_,
-                  {QStringLiteral("--zone"), QStringLiteral("0"), QStringLiteral("--print")});
-    ASSERT_TRUE(process.waitForFinished(60000));
-    EXPECT_EQ(process.exitCode(), 1);
-    EXPECT_EQ(process.readAllStandardError().toStdString(), "quarn: cannot write the output\n");
+// Everything but the windowed start runs without Qt: the loader names every library it loads.
+TEST_F(QuarnProcess, TheCommandLineLoadsNoQt) {
+    QProcessEnvironment loader;
+    loader.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--print"}, std::vector<std::string>{"+%A %T"},
+          std::vector<std::string>{"--help"}, std::vector<std::string>{"--version"},
+          std::vector<std::string>{"--zone", "99"}}) {
+        const Outcome run = RunBytes(arguments, QStringLiteral("Etc/GMT-3"), loader);
+        EXPECT_NE(run.err.find("libc.so"), std::string::npos) << arguments[0];
+        EXPECT_EQ(run.err.find("Qt"), std::string::npos) << arguments[0] << run.err;
+    }
+}
+
+// The window is a library beside the executable; one that cannot be loaded is named.
+TEST_F(QuarnProcess, AWindowLibraryThatCannotBeLoadedIsNamed) {
+    const QString library = folder_.filePath(QStringLiteral("quarn-window.so"));
+    QFile file(library);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    QProcessEnvironment display;
+    display.insert(QStringLiteral("DISPLAY"), QStringLiteral(":99999"));
+    const Outcome run = RunBytes({}, QStringLiteral("Etc/GMT-3"), display);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.rfind("quarn: cannot load the window: " + library.toStdString() + ": ", 0),
+              0u)
+        << run.err;
 }
 
 // A listening socket that records whether anything connected to it.
@@ -590,28 +825,45 @@ TEST_F(QuarnProcess, PrintConnectsToNoBusNoSoundServerNoCompositor) {
     EXPECT_FALSE(wayland.Knocked());
 }
 
+CommandLine Parse(std::vector<const char*> arguments) {
+    arguments.insert(arguments.begin(), "quarn");
+    return ParseCommandLine(static_cast<int>(arguments.size()), arguments.data());
+}
+
 TEST(ParseCommandLine, MinimizedIsAFlagOfTheWindowedStart) {
-    const CommandLine plain = ParseCommandLine({QStringLiteral("quarn")});
+    const CommandLine plain = Parse({});
     EXPECT_EQ(plain.action, CommandLine::Action::Start);
     EXPECT_FALSE(plain.minimized);
-    const CommandLine minimized =
-        ParseCommandLine({QStringLiteral("quarn"), QStringLiteral("--minimized")});
+    const CommandLine minimized = Parse({"--minimized"});
     EXPECT_EQ(minimized.action, CommandLine::Action::Start);
     EXPECT_TRUE(minimized.minimized);
 }
 
 TEST(ParseCommandLine, AnyPrintOptionAsksForTheText) {
-    for (const QStringList& arguments :
-         {QStringList{QStringLiteral("--print")}, QStringList{QStringLiteral("+%A")},
-          QStringList{QStringLiteral("--format"), QStringLiteral("%A")},
-          QStringList{QStringLiteral("--zone"), QStringLiteral("2")},
-          QStringList{QStringLiteral("--bug-compatible")},
-          QStringList{QStringLiteral("--date"), QStringLiteral("2024-01-01")},
-          QStringList{QStringLiteral("--time"), QStringLiteral("01:02:03")}}) {
-        const CommandLine command =
-            ParseCommandLine(QStringList{QStringLiteral("quarn")} + arguments);
-        EXPECT_EQ(command.action, CommandLine::Action::Print) << arguments.join(' ').toStdString();
+    for (const std::vector<const char*>& arguments : {std::vector<const char*>{"--print"},
+                                                      {"-p"},
+                                                      {"+%A"},
+                                                      {"--format", "%A"},
+                                                      {"--zone", "2"},
+                                                      {"--bug-compatible"},
+                                                      {"--date", "2024-01-01"},
+                                                      {"--time", "01:02:03"}}) {
+        EXPECT_EQ(Parse(arguments).action, CommandLine::Action::Print) << arguments[0];
     }
+}
+
+// Options and the format in any order, values joined or apart; the arguments stay as given.
+TEST(ParseCommandLine, ValuesJoinedOrApartInAnyOrder) {
+    const char* const given[] = {"quarn", "+%A", "--zone=-5", "--date", "2024-01-02"};
+    const CommandLine command = ParseCommandLine(5, given);
+    EXPECT_EQ(command.action, CommandLine::Action::Print);
+    EXPECT_EQ(command.format, std::optional<std::string>("%A"));
+    EXPECT_EQ(command.zone, std::optional<std::int8_t>(-5));
+    ASSERT_TRUE(command.date);
+    EXPECT_EQ(command.date->day, 2);
+    EXPECT_STREQ(given[1], "+%A");
+    // Parsed again in the same process, from the start.
+    EXPECT_EQ(Parse({"--print"}).action, CommandLine::Action::Print);
 }
 
 }  // namespace

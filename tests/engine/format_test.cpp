@@ -67,21 +67,21 @@ struct HolydayCase {
 
 class HolydayNameTest : public testing::TestWithParam<HolydayCase> {};
 
-// The name is the one the day's own greeting gives it.
-TEST_P(HolydayNameTest, NameComesFromTheGreeting) {
+// The holyday's own name, as the common Discordian calendar tools spell it; the window's
+// greetings keep their own spellings (MungDay, guliday, ZARADAY).
+TEST_P(HolydayNameTest, NameIsTheHolydays) {
     const DiscordianDate date = DateOf(2023, GetParam().month, GetParam().day);
     ASSERT_TRUE(date.Holyday);
     EXPECT_EQ(Format("%H", date), GetParam().name);
-    EXPECT_NE(date.HolydayText.find(GetParam().name), std::string_view::npos);
     EXPECT_EQ(Format("x%Ny", date), "xy");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, HolydayNameTest,
-    testing::Values(HolydayCase{1, 5, "MungDay"}, HolydayCase{2, 19, "Chaoflux"},
+    testing::Values(HolydayCase{1, 5, "Mungday"}, HolydayCase{2, 19, "Chaoflux"},
                     HolydayCase{3, 19, "Mojoday"}, HolydayCase{5, 3, "Discoflux"},
-                    HolydayCase{5, 31, "guliday"}, HolydayCase{7, 15, "Confuflux"},
-                    HolydayCase{8, 12, "ZARADAY"}, HolydayCase{9, 26, "Bureflux"},
+                    HolydayCase{5, 31, "Syaday"}, HolydayCase{7, 15, "Confuflux"},
+                    HolydayCase{8, 12, "Zaraday"}, HolydayCase{9, 26, "Bureflux"},
                     HolydayCase{10, 24, "Maladay"}, HolydayCase{12, 8, "Afflux"}));
 
 TEST(FormatDiscordian, OrdinaryDayHasNoHolydayAndStopsAtN) {

@@ -1,0 +1,597 @@
+#include "cli/quarn_cli.h"
+
+#include <getopt.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <system_error>
+
+#include "engine/quarn_date.h"
+#include "engine/quarn_format.h"
+#include "engine/quarn_quarn.h"
+#include "settings/config.h"
+#include "settings/posix_file.h"
+#include "settings/quarn_zone.h"
+
+#ifndef QUARN_VERSION
+#error "QUARN_VERSION comes from the project's version"
+#endif
+
+namespace quarn {
+
+namespace {
+
+constexpr int ExitFailure = 1;
+constexpr int ExitUsage = 2;
+
+constexpr const char* BugReports = "https://github.com/quarn/quarn/issues";
+
+// The converter's date range.
+constexpr int EarliestYear = 1601;
+constexpr int LatestYear = 9999;
+
+bool LeapYear(int year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+int DaysInMonth(int year, int month) {
+    return MonthLengths[static_cast<std::size_t>(month - 1)] +
+           (month == 2 && LeapYear(year) ? 1 : 0);
+}
+
+std::string Quoted(std::string_view text) {
+    return "'" + std::string(text) + "'";
+}
+
+// Digits only, the whole text, within int.
+bool Number(std::string_view text, int& value) {
+    if (text.empty())
+        return false;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size();
+}
+
+bool Digits(std::string_view text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Each parser returns the error line, empty when the value was taken.
+std::string ParseZone(std::string_view text, std::optional<std::int8_t>& zone) {
+    std::string_view digits = text;
+    if (!digits.empty() && (digits.front() == '+' || digits.front() == '-'))
+        digits.remove_prefix(1);
+    int value = 0;
+    if (!Digits(digits) || digits.size() > 3 || !Number(digits, value))
+        return "zone " + Quoted(text) + " is not a whole number of hours";
+    if (text.front() == '-')
+        value = -value;
+    if (!IsValidZone(value))
+        return "zone " + Quoted(text) + " is outside -12..12";
+    zone = static_cast<std::int8_t>(value);
+    return {};
+}
+
+// "NNNN<sep>NN<sep>NN": the three numbers, or false.
+bool ThreeFields(std::string_view text, char separator, std::size_t firstWidth, int (&fields)[3]) {
+    if (text.size() != firstWidth + 6 || text[firstWidth] != separator ||
+        text[firstWidth + 3] != separator) {
+        return false;
+    }
+    const std::string_view parts[3] = {text.substr(0, firstWidth), text.substr(firstWidth + 1, 2),
+                                       text.substr(firstWidth + 4, 2)};
+    for (int i = 0; i < 3; ++i) {
+        if (!Digits(parts[i]) || !Number(parts[i], fields[i]))
+            return false;
+    }
+    return true;
+}
+
+std::string ParseDate(std::string_view text, std::optional<Moment>& date) {
+    int fields[3] = {};
+    if (!ThreeFields(text, '-', 4, fields))
+        return "date " + Quoted(text) + " is not in the form YYYY-MM-DD";
+    const auto [year, month, day] = fields;
+    if (month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month))
+        return "date " + Quoted(text) + " does not exist";
+    if (year < EarliestYear || year > LatestYear) {
+        return "date " + Quoted(text) + " is outside " + std::to_string(EarliestYear) + "-01-01.." +
+               std::to_string(LatestYear) + "-12-31";
+    }
+    Moment moment;
+    moment.year = static_cast<std::uint16_t>(year);
+    moment.month = static_cast<std::uint16_t>(month);
+    moment.day = static_cast<std::uint16_t>(day);
+    date = moment;
+    return {};
+}
+
+std::string ParseTime(std::string_view text, std::optional<Moment>& time) {
+    int fields[3] = {};
+    if (!ThreeFields(text, ':', 2, fields))
+        return "time " + Quoted(text) + " is not in the form HH:MM:SS";
+    const auto [hour, minute, second] = fields;
+    if (hour > 23 || minute > 59 || second > 59)
+        return "time " + Quoted(text) + " does not exist";
+    Moment moment;
+    moment.hour = static_cast<std::uint16_t>(hour);
+    moment.minute = static_cast<std::uint16_t>(minute);
+    moment.second = static_cast<std::uint16_t>(second);
+    time = moment;
+    return {};
+}
+
+enum Option : int {
+    OptHelp = 'h',
+    OptVersion = 'v',
+    OptPrint = 'p',
+    OptFormat = 256,
+    OptZone,
+    OptBug,
+    OptDate,
+    OptTime,
+    OptMinimized,
+};
+
+const option Options[] = {
+    {"help", no_argument, nullptr, OptHelp},
+    {"version", no_argument, nullptr, OptVersion},
+    {"print", no_argument, nullptr, OptPrint},
+    {"format", required_argument, nullptr, OptFormat},
+    {"zone", required_argument, nullptr, OptZone},
+    {"bug-compatible", no_argument, nullptr, OptBug},
+    {"date", required_argument, nullptr, OptDate},
+    {"time", required_argument, nullptr, OptTime},
+    {"minimized", no_argument, nullptr, OptMinimized},
+    {nullptr, 0, nullptr, 0},
+};
+
+// The leading ':' makes a missing value ':' instead of '?'.
+constexpr const char* ShortOptions = ":hvp";
+
+const option* LongOption(int value) {
+    for (const option* o = Options; o->name != nullptr; ++o) {
+        if (o->val == value)
+            return o;
+    }
+    return nullptr;
+}
+
+// getopt_long's own messages, made here so that the hint follows them (opterr is off).
+std::string GetoptError(int result, int unknown, const char* argument) {
+    const std::string_view text = argument != nullptr ? argument : "";
+    const bool isLong = text.size() > 2 && text.substr(0, 2) == "--";
+    if (isLong) {
+        const std::string_view name = text.substr(2, text.find('=') - 2);
+        const option* known = unknown != 0 ? LongOption(unknown) : nullptr;
+        const std::string shown = "'--" + std::string(known ? known->name : name) + "'";
+        if (result == ':')
+            return "option " + shown + " requires an argument";
+        if (known != nullptr)
+            return "option " + shown + " doesn't allow an argument";
+        const auto matches =
+            std::count_if(std::begin(Options), std::end(Options) - 1, [&name](const option& o) {
+                return std::string_view(o.name).substr(0, name.size()) == name;
+            });
+        if (matches > 1)
+            return "option '--" + std::string(name) + "' is ambiguous";
+        return "unrecognized option '--" + std::string(name) + "'";
+    }
+    const std::string letter(1, static_cast<char>(unknown));
+    if (result == ':')
+        return "option requires an argument -- '" + letter + "'";
+    return "invalid option -- '" + letter + "'";
+}
+
+std::string HelpText() {
+    std::string text =
+        "Usage: quarn [OPTION]... [+FORMAT]\n"
+        "Show today's Discordian date and the Erisian time: in a window when no option\n"
+        "asks for text, else on standard output.\n"
+        "\n"
+        "  -p, --print            write the date line and the time line and exit\n"
+        "      --format=FORMAT    write one line built from FORMAT and exit\n"
+        "      --zone=N           hours ahead of UTC, -12 to 12\n"
+        "      --bug-compatible   number the weekdays one place later\n"
+        "      --date=YYYY-MM-DD  another day, 1601-01-01 to 9999-12-31\n"
+        "      --time=HH:MM:SS    another local time of day, 00:00:00 to 23:59:59\n"
+        "      --minimized        start the window in the notification area\n"
+        "  -h, --help             display this help and exit\n"
+        "  -v, --version          output version information and exit\n"
+        "\n"
+        "The zone and the switch not given come from Quarn's settings file, which is read\n"
+        "only when one of them is needed, else the zone comes from the machine: the whole\n"
+        "hours local time is ahead of UTC at the moment printed, summer time or not; a\n"
+        "time the clocks skip or repeat takes the offset before the change.\n"
+        "\n"
+        "FORMAT conversions:\n";
+    for (const FormatConversion& conversion : FormatConversions) {
+        text += "  %";
+        text += conversion.letter;
+        text += "  ";
+        text += conversion.meaning;
+        text += '\n';
+    }
+    text +=
+        "Weekdays are named as the window names them: BoomTime where ddate writes\n"
+        "Boomtime; a script that matches ddate's spelling must allow for it.\n"
+        "\n"
+        "Exit status: 0 done, 1 a failure (no zone, a settings file that cannot be read,\n"
+        "output that cannot be written), 2 bad input.\n"
+        "\n"
+        "Examples:\n"
+        "  quarn --print\n"
+        "  quarn --date 2024-02-29 --time 12:00:00 --zone 1 --print\n"
+        "  quarn '+%{%a, %b %d%}, %Y YOLD  %h:%m %U%N  %H'\n"
+        "\n"
+        "Report bugs to: ";
+    text += BugReports;
+    text += '\n';
+    return text;
+}
+
+std::string VersionText() {
+    return std::string("quarn (Quarn) ") + QUARN_VERSION +
+           "\n"
+           "Copyright (C) 2026 The Quarn developers.\n"
+           "License MIT: <https://opensource.org/licenses/MIT>.\n"
+           "This is free software: you are free to change and redistribute it.\n"
+           "There is NO WARRANTY, to the extent permitted by law.\n";
+}
+
+// What a format shows: the date, the Erisian time (which needs the zone), or both.
+struct Needs {
+    bool date = false;
+    bool time = false;
+};
+
+Needs FormatNeeds(std::string_view format) {
+    Needs needs;
+    for (std::size_t i = 0; i + 1 < format.size(); ++i) {
+        if (format[i] != '%')
+            continue;
+        const char letter = format[++i];
+        if (std::string_view("ThmsU").find(letter) != std::string_view::npos)
+            needs.time = true;
+        else if (std::string_view("AaBbdeYHN{").find(letter) != std::string_view::npos)
+            needs.date = true;
+    }
+    return needs;
+}
+
+Needs NeedsOf(const CommandLine& command) {
+    if (command.format)
+        return FormatNeeds(*command.format);
+    return {true, true};
+}
+
+// Writes all of text and flushes; errno tells why when it could not.
+bool Write(std::FILE* stream, std::string_view text) {
+    errno = 0;
+    return std::fwrite(text.data(), 1, text.size(), stream) == text.size() &&
+           std::fflush(stream) == 0;
+}
+
+int Fail(std::FILE* err, std::string_view line, int status) {
+    Write(err, "quarn: " + std::string(line) + "\n");
+    return status;
+}
+
+int WriteOut(std::FILE* out, std::FILE* err, std::string_view text) {
+    if (Write(out, text))
+        return 0;
+    const int error = errno != 0 ? errno : EIO;
+    return Fail(err, std::string("cannot write to standard output: ") + std::strerror(error),
+                ExitFailure);
+}
+
+// What the settings file and the machine give for a print.
+struct Settings {
+    bool bugCompatible = false;
+    std::uint8_t flavor = SupportedFlavor;
+    std::int32_t zone = ZoneUnset;
+};
+
+int Resolve(const CommandLine& command, const PrintServices& services, const Moment& moment,
+            const Needs& needs, std::FILE* err, Settings& resolved) {
+    resolved.bugCompatible = command.bugCompatible;
+    const bool zoneFromFile = needs.time && !command.zone;
+    const bool switchFromFile = needs.date && !command.bugCompatible;
+    // The window's settings, read only and only when a value of them is used.
+    ConfigRecord settings;
+    SetDefaults(settings);
+    PeekVerdict verdict = PeekVerdict::Missing;
+    const std::string file = ConfigFileName(services.executablePath, FolderUse::Read);
+    if (zoneFromFile || switchFromFile) {
+        try {
+            verdict = PeekConfig(settings, services.executablePath);
+        } catch (const std::system_error& error) {
+            return Fail(err, error.what(), ExitFailure);
+        }
+        if (verdict == PeekVerdict::Damaged) {
+            Write(err, "quarn: " + file + " is damaged; its settings are not used\n");
+            SetDefaults(settings);
+        }
+        resolved.flavor = settings.Flavor;
+        if (switchFromFile)
+            resolved.bugCompatible = settings.BugCompatible != 0;
+    }
+    if (!needs.time)
+        return 0;
+
+    if (command.zone) {
+        resolved.zone = *command.zone;
+        return 0;
+    }
+    const bool fileZone = verdict == PeekVerdict::Loaded && IsValidZone(settings.TimeZone);
+    if (fileZone && settings.ZoneFromMachine == 0) {
+        resolved.zone = settings.TimeZone;
+        return 0;
+    }
+    // Another moment takes the offset in force then, summer time or not, not today's.
+    const bool otherMoment = command.date || command.time;
+    MachineZone machine{ZoneUnset, "the machine's zone is unknown"};
+    if (otherMoment && services.machineZoneAt != nullptr)
+        machine = services.machineZoneAt(moment);
+    else if (!otherMoment && services.machineZone != nullptr)
+        machine = services.machineZone();
+    resolved.zone = machine.zone;
+    // The machine cannot tell: the zone it gave last time, as the file keeps it.
+    if (!ZoneInRange(resolved.zone) && fileZone)
+        resolved.zone = settings.TimeZone;
+    if (!ZoneInRange(resolved.zone)) {
+        return Fail(
+            err,
+            "no time zone: " + file + " sets none and " + machine.why + "; give one with --zone N",
+            ExitFailure);
+    }
+    return 0;
+}
+
+// One reading of the clock for whatever the command line leaves open.
+Moment MomentOf(const CommandLine& command, const PrintServices& services) {
+    Moment moment = services.clock != nullptr ? services.clock() : ReadLocalClock();
+    if (command.date) {
+        moment.year = command.date->year;
+        moment.month = command.date->month;
+        moment.day = command.date->day;
+    }
+    if (command.time) {
+        moment.hour = command.time->hour;
+        moment.minute = command.time->minute;
+        moment.second = command.time->second;
+        moment.millisecond = 0;
+    }
+    return moment;
+}
+
+int Print(const CommandLine& command, const PrintServices& services, std::FILE* out,
+          std::FILE* err) {
+    const Moment moment = MomentOf(command, services);
+    const Needs needs = NeedsOf(command);
+    // A wrong format is wrong whatever the settings: say so before anything is read.
+    if (command.format) {
+        const FormatResult check =
+            FormatDiscordian(*command.format, DiscordianDate{}, ErisianTime{}, SupportedFlavor);
+        if (!check.ok && check.formatFault)
+            return Fail(err, check.error + "\nTry 'quarn --help' for more information.", ExitUsage);
+    }
+    Settings settings;
+    if (const int status = Resolve(command, services, moment, needs, err, settings); status != 0)
+        return status;
+
+    PrintRequest request;
+    request.moment = moment;
+    request.bugCompatible = settings.bugCompatible;
+    request.flavor = settings.flavor;
+    // A zone the text does not use: any valid one, the time is not shown.
+    request.zone = static_cast<std::int8_t>(ZoneInRange(settings.zone) ? settings.zone : 0);
+    if (command.format) {
+        request.useFormat = true;
+        request.format = *command.format;
+    }
+    const FormatResult result = PrintMoment(request);
+    if (!result.ok)
+        return Fail(err, result.error, ExitFailure);
+    return WriteOut(out, err, result.text);
+}
+
+// Whether the system knows the zone TZ or /etc/localtime names; why when it does not. The
+// C library would take an unknown name for UTC without a word.
+std::string UnknownZone() {
+#ifdef _WIN32
+    return {};  // the system's own zone, always there
+#else
+    const char* variable = std::getenv("TZ");
+    struct stat info {};
+    if (variable == nullptr) {
+        const bool link = ::lstat("/etc/localtime", &info) == 0;
+        if (link && ::stat("/etc/localtime", &info) != 0)
+            return "the machine's zone is unknown (/etc/localtime leads to no file)";
+        return {};
+    }
+    std::string_view tz = variable;
+    if (tz.empty())
+        return {};  // UTC, as the C library takes it
+    if (tz.front() == ':')
+        tz.remove_prefix(1);
+    if (!tz.empty() && tz.front() == '/') {
+        if (::stat(std::string(tz).c_str(), &info) == 0 && S_ISREG(info.st_mode))
+            return {};
+    } else if (!tz.empty() && tz.find("..") == std::string_view::npos) {
+        std::vector<std::string> folders = {"/usr/share/zoneinfo", "/usr/lib/zoneinfo",
+                                            "/usr/share/lib/zoneinfo"};
+        if (const char* tzdir = std::getenv("TZDIR"); tzdir != nullptr && *tzdir != '\0')
+            folders.insert(folders.begin(), tzdir);
+        for (const std::string& folder : folders) {
+            const std::string path = folder + "/" + std::string(tz);
+            if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+                return {};
+        }
+        // A POSIX rule always carries an offset ("EST5EDT", "<+0330>-3:30").
+        if (std::any_of(tz.begin(), tz.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return {};
+    }
+    return "the machine's zone is unknown (TZ " + Quoted(variable) + " names no zone)";
+#endif
+}
+
+MachineZone ZoneOf(const std::optional<std::int32_t>& offset) {
+    if (const std::string why = UnknownZone(); !why.empty())
+        return {ZoneUnset, why};
+    if (!offset)
+        return {ZoneUnset, "the machine's zone is unknown"};
+    // The window's rule: the bias in whole minutes, then whole hours toward zero.
+    return {ZoneFromAnswer({-*offset / 60, ZoneStatus::Standard}), {}};
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(int argc, const char* const argv[]) {
+    // getopt_long reorders what it is given: a copy, and its state started afresh.
+    std::vector<char*> arguments;
+    std::vector<std::string> storage(argv, argv + argc);
+    for (std::string& argument : storage)
+        arguments.push_back(argument.data());
+    arguments.push_back(nullptr);
+    optind = 0;
+    opterr = 0;
+
+    CommandLine command;
+    const auto error = [&command](std::string text) {
+        command = CommandLine{};
+        command.action = CommandLine::Action::Error;
+        command.error = std::move(text);
+        return command;
+    };
+    bool help = false;
+    bool version = false;
+    bool print = false;
+    std::optional<std::string> zone, date, time;
+    const auto once = [](std::optional<std::string>& slot, const char* name) -> std::string {
+        if (slot)
+            return std::string("--") + name + " is given more than once";
+        slot = optarg;
+        return {};
+    };
+    for (;;) {
+        const int c = getopt_long(argc, arguments.data(), ShortOptions, Options, nullptr);
+        if (c == -1)
+            break;
+        std::string wrong;
+        switch (c) {
+            case OptHelp:
+                help = true;
+                break;
+            case OptVersion:
+                version = true;
+                break;
+            case OptPrint:
+                print = true;
+                break;
+            case OptFormat:
+                wrong = once(command.format, "format");
+                break;
+            case OptZone:
+                wrong = once(zone, "zone");
+                break;
+            case OptBug:
+                command.bugCompatible = true;
+                break;
+            case OptDate:
+                wrong = once(date, "date");
+                break;
+            case OptTime:
+                wrong = once(time, "time");
+                break;
+            case OptMinimized:
+                command.minimized = true;
+                break;
+            default:
+                wrong = GetoptError(c, optopt, arguments[static_cast<std::size_t>(optind - 1)]);
+        }
+        if (!wrong.empty())
+            return error(wrong);
+    }
+
+    // The first +FORMAT is the format; anything else left over is named.
+    bool plusFormat = false;
+    for (int i = optind; i < argc; ++i) {
+        const std::string_view argument = arguments[static_cast<std::size_t>(i)];
+        if (argument.empty() || argument.front() != '+' || plusFormat)
+            return error("unexpected argument " + Quoted(argument));
+        if (command.format)
+            return error("both --format and " + Quoted(argument) + " give a format");
+        command.format = std::string(argument.substr(1));
+        plusFormat = true;
+    }
+
+    if (help) {
+        command.action = CommandLine::Action::Help;
+        return command;
+    }
+    if (version) {
+        command.action = CommandLine::Action::Version;
+        return command;
+    }
+
+    std::string wrong;
+    if (zone)
+        wrong = ParseZone(*zone, command.zone);
+    if (wrong.empty() && date)
+        wrong = ParseDate(*date, command.date);
+    if (wrong.empty() && time)
+        wrong = ParseTime(*time, command.time);
+    if (!wrong.empty())
+        return error(wrong);
+
+    // Any of these asks for the text, not the window.
+    const bool printing = print || command.format || command.zone || command.bugCompatible ||
+                          command.date || command.time;
+    if (printing && command.minimized)
+        return error("--minimized starts the window; it does not go with --print");
+    command.action = printing ? CommandLine::Action::Print : CommandLine::Action::Start;
+    return command;
+}
+
+MachineZone SystemMachineZone() {
+    return ZoneOf(SystemUtcOffset());
+}
+
+MachineZone SystemMachineZoneAt(const Moment& local) {
+    return ZoneOf(SystemUtcOffsetAt(local));
+}
+
+PrintServices SystemPrintServices() {
+    PrintServices services;
+    services.executablePath = posix::ExecutablePath();
+    if (services.executablePath.empty())
+        services.executablePath = "quarn";
+    services.machineZone = &SystemMachineZone;
+    services.machineZoneAt = &SystemMachineZoneAt;
+    return services;
+}
+
+int RunCommandLine(const CommandLine& command, const PrintServices& services, std::FILE* out,
+                   std::FILE* err) {
+    switch (command.action) {
+        case CommandLine::Action::Help:
+            return WriteOut(out, err, HelpText());
+        case CommandLine::Action::Version:
+            return WriteOut(out, err, VersionText());
+        case CommandLine::Action::Print:
+            return Print(command, services, out, err);
+        case CommandLine::Action::Error:
+            return Fail(err, command.error + "\nTry 'quarn --help' for more information.",
+                        ExitUsage);
+        case CommandLine::Action::Start:
+            break;
+    }
+    return 0;
+}
+
+}  // namespace quarn

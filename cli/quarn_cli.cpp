@@ -2,17 +2,24 @@
 
 #include <getopt.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <system_error>
 
+#include "cli/quarn_calendar.h"
+#include "cli/quarn_json.h"
+#include "cli/stream_wake.h"
 #include "engine/quarn_date.h"
 #include "engine/quarn_format.h"
 #include "engine/quarn_quarn.h"
+#include "engine/quarn_schedule.h"
 #include "settings/config.h"
 #include "settings/posix_file.h"
 #include "settings/quarn_zone.h"
@@ -129,7 +136,10 @@ enum Option : int {
     OptHelp = 'h',
     OptVersion = 'v',
     OptPrint = 'p',
+    OptFollow = 'f',
+    OptCalendar = 'c',
     OptFormat = 256,
+    OptJson,
     OptZone,
     OptBug,
     OptDate,
@@ -142,6 +152,9 @@ const option Options[] = {
     {"version", no_argument, nullptr, OptVersion},
     {"print", no_argument, nullptr, OptPrint},
     {"format", required_argument, nullptr, OptFormat},
+    {"follow", no_argument, nullptr, OptFollow},
+    {"json", no_argument, nullptr, OptJson},
+    {"calendar", no_argument, nullptr, OptCalendar},
     {"zone", required_argument, nullptr, OptZone},
     {"bug-compatible", no_argument, nullptr, OptBug},
     {"date", required_argument, nullptr, OptDate},
@@ -151,7 +164,7 @@ const option Options[] = {
 };
 
 // The leading ':' makes a missing value ':' instead of '?'.
-constexpr const char* ShortOptions = ":hvp";
+constexpr const char* ShortOptions = ":hvpfc";
 
 const option* LongOption(int value) {
     for (const option* o = Options; o->name != nullptr; ++o) {
@@ -190,11 +203,19 @@ std::string GetoptError(int result, int unknown, const char* argument) {
 std::string HelpText() {
     std::string text =
         "Usage: quarn [OPTION]... [+FORMAT]\n"
+        "  or:  quarn --calendar [OPTION]... [SEASON [YOLD]]\n"
         "Show today's Discordian date and the Erisian time: in a window when no option\n"
         "asks for text, else on standard output.\n"
         "\n"
         "  -p, --print            write the date line and the time line and exit\n"
         "      --format=FORMAT    write one line built from FORMAT and exit\n"
+        "  -f, --follow           write the text at once and again each time it changes,\n"
+        "                           until the output is closed\n"
+        "      --json             write the text as one JSON object a line, as status\n"
+        "                           bars such as Waybar read it: text, tooltip (the date\n"
+        "                           line and the time line), class (thud, holyday, tibs)\n"
+        "  -c, --calendar         show a season as a grid of five-day weeks, today\n"
+        "                           marked; SEASON is 1 to 5 or a name, YOLD the year\n"
         "      --zone=N           hours ahead of UTC, -12 to 12\n"
         "      --bug-compatible   number the weekdays one place later\n"
         "      --date=YYYY-MM-DD  another day, 1601-01-01 to 9999-12-31\n"
@@ -227,6 +248,8 @@ std::string HelpText() {
         "  quarn --print\n"
         "  quarn --date 2024-02-29 --time 12:00:00 --zone 1 --print\n"
         "  quarn '+%{%a, %b %d%}, %Y YOLD  %h:%m %U%N  %H'\n"
+        "  quarn --follow --json '+%{%a, %b %d%}  %T'\n"
+        "  quarn --calendar Discord 3191\n"
         "\n"
         "Report bugs to: ";
     text += BugReports;
@@ -296,8 +319,9 @@ struct Settings {
     std::int32_t zone = ZoneUnset;
 };
 
+// warn: say that the file is damaged (once for a stream).
 int Resolve(const CommandLine& command, const PrintServices& services, const Moment& moment,
-            const Needs& needs, std::FILE* err, Settings& resolved) {
+            const Needs& needs, std::FILE* err, Settings& resolved, bool warn = true) {
     resolved.bugCompatible = command.bugCompatible;
     const bool zoneFromFile = needs.time && !command.zone;
     const bool switchFromFile = needs.date && !command.bugCompatible;
@@ -313,7 +337,8 @@ int Resolve(const CommandLine& command, const PrintServices& services, const Mom
             return Fail(err, error.what(), ExitFailure);
         }
         if (verdict == PeekVerdict::Damaged) {
-            Write(err, "quarn: " + file + " is damaged; its settings are not used\n");
+            if (warn)
+                Write(err, "quarn: " + file + " is damaged; its settings are not used\n");
             SetDefaults(settings);
         }
         resolved.flavor = settings.Flavor;
@@ -369,21 +394,15 @@ Moment MomentOf(const CommandLine& command, const PrintServices& services) {
     return moment;
 }
 
-int Print(const CommandLine& command, const PrintServices& services, std::FILE* out,
-          std::FILE* err) {
-    const Moment moment = MomentOf(command, services);
-    const Needs needs = NeedsOf(command);
-    // A wrong format is wrong whatever the settings: say so before anything is read.
-    if (command.format) {
-        const FormatResult check =
-            FormatDiscordian(*command.format, DiscordianDate{}, ErisianTime{}, SupportedFlavor);
-        if (!check.ok && check.formatFault)
-            return Fail(err, check.error + "\nTry 'quarn --help' for more information.", ExitUsage);
-    }
-    Settings settings;
-    if (const int status = Resolve(command, services, moment, needs, err, settings); status != 0)
-        return status;
+std::string Trimmed(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos)
+        return {};
+    return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
+}
 
+// The text for one moment: the two lines, the format's line, or the JSON object's line.
+FormatResult Render(const CommandLine& command, const Settings& settings, const Moment& moment) {
     PrintRequest request;
     request.moment = moment;
     request.bugCompatible = settings.bugCompatible;
@@ -394,10 +413,135 @@ int Print(const CommandLine& command, const PrintServices& services, std::FILE* 
         request.useFormat = true;
         request.format = *command.format;
     }
-    const FormatResult result = PrintMoment(request);
+    FormatResult result = PrintMoment(request);
+    if (!result.ok || !command.json)
+        return result;
+
+    request.useFormat = false;
+    const std::string lines = PrintMoment(request).text;
+    const std::size_t newline = lines.find('\n');
+    const std::string dateLine = Trimmed(lines.substr(0, newline));
+    const std::string timeLine = Trimmed(lines.substr(newline + 1, lines.size() - newline - 2));
+    std::string text = command.format ? result.text.substr(0, result.text.size() - 1) : timeLine;
+    // The records again, for what the bar may style by.
+    SuppliedMoment = moment;
+    DiscordianDate date;
+    ConvertDate(date, request.bugCompatible, false);
+    ErisianTime time;
+    ComputeErisianTime(time, request.zone, request.flavor, false);
+    std::vector<std::string_view> classes;
+    if (time.Valid && time.Thud)
+        classes.push_back("thud");
+    if (date.Holyday)
+        classes.push_back("holyday");
+    if (date.StTibs)
+        classes.push_back("tibs");
+    result.text = JsonObject()
+                      .Add("text", text)
+                      .Add("tooltip", dateLine + "\n" + timeLine)
+                      .AddList("class", classes)
+                      .str() +
+                  "\n";
+    return result;
+}
+
+// A wrong format is wrong whatever the settings: said before anything is read.
+int CheckFormat(const CommandLine& command, std::FILE* err) {
+    if (!command.format)
+        return 0;
+    const FormatResult check =
+        FormatDiscordian(*command.format, DiscordianDate{}, ErisianTime{}, SupportedFlavor);
+    if (!check.ok && check.formatFault)
+        return Fail(err, check.error + "\nTry 'quarn --help' for more information.", ExitUsage);
+    return 0;
+}
+
+Needs TextNeeds(const CommandLine& command) {
+    return command.json ? Needs{true, true} : NeedsOf(command);
+}
+
+int Print(const CommandLine& command, const PrintServices& services, std::FILE* out,
+          std::FILE* err) {
+    const Moment moment = MomentOf(command, services);
+    if (const int status = CheckFormat(command, err); status != 0)
+        return status;
+    Settings settings;
+    if (const int status = Resolve(command, services, moment, TextNeeds(command), err, settings);
+        status != 0) {
+        return status;
+    }
+    const FormatResult result = Render(command, settings, moment);
     if (!result.ok)
         return Fail(err, result.error, ExitFailure);
     return WriteOut(out, err, result.text);
+}
+
+// The text again whenever it changes, woken only for a change: the window's schedule (the
+// next Erisian second, the next midnight), a step of the clock or a new zone. Ends with status
+// 0 when the reader goes away.
+int Follow(const CommandLine& command, const PrintServices& services, std::FILE* out,
+           std::FILE* err) {
+    if (const int status = CheckFormat(command, err); status != 0)
+        return status;
+    // A closed pipe is the end of the stream, not a signal that kills it.
+    std::signal(SIGPIPE, SIG_IGN);
+    const std::unique_ptr<StreamWake> wake = MakeStreamWake(fileno(out));
+    const Needs needs = TextNeeds(command);
+    std::string shown;
+    for (bool first = true;; first = false) {
+        const Moment moment = MomentOf(command, services);
+        Settings settings;
+        if (const int status = Resolve(command, services, moment, needs, err, settings, first);
+            status != 0) {
+            return status;
+        }
+        const FormatResult result = Render(command, settings, moment);
+        if (!result.ok)
+            return Fail(err, result.error, ExitFailure);
+        if (result.text != shown) {
+            if (!Write(out, result.text)) {
+                const int error = errno != 0 ? errno : EIO;
+                if (error == EPIPE)
+                    return 0;
+                return Fail(err,
+                            std::string("cannot write to standard output: ") + std::strerror(error),
+                            ExitFailure);
+            }
+            shown = result.text;
+        }
+        std::int64_t next = NextMidnight(moment);
+        if (needs.time) {
+            if (const auto change = NextErisianChange(
+                    moment, static_cast<std::int8_t>(settings.zone), settings.flavor))
+                next = std::min(next, *change);
+        }
+        const Moment now = services.clock != nullptr ? services.clock() : ReadLocalClock();
+        const std::int64_t delay =
+            std::clamp<std::int64_t>(next - LocalMilliseconds(now), 1, 86'400'000);
+        if (wake->Wait(std::chrono::milliseconds(delay)) == StreamWake::Reason::OutputClosed)
+            return 0;
+    }
+}
+
+int Calendar(const CommandLine& command, const PrintServices& services, std::FILE* out,
+             std::FILE* err) {
+    const Moment today = MomentOf(command, services);
+    Settings settings;
+    if (const int status = Resolve(command, services, today, Needs{true, false}, err, settings);
+        status != 0) {
+        return status;
+    }
+    SuppliedMoment = today;
+    DiscordianDate date;
+    ConvertDate(date, settings.bugCompatible, false);
+    CalendarRequest request;
+    // St. Tib's Day falls in Chaos.
+    request.season = command.season.value_or(date.StTibs ? 0 : date.SeasonIndex);
+    request.yold = command.yold.value_or(date.Yold);
+    request.bugCompatible = settings.bugCompatible;
+    request.today = today;
+    request.terminal = ::isatty(fileno(out)) == 1;
+    return WriteOut(out, err, SeasonCalendar(request));
 }
 
 // Whether the system knows the zone TZ or /etc/localtime names; why when it does not. The
@@ -471,6 +615,8 @@ CommandLine ParseCommandLine(int argc, const char* const argv[]) {
     bool help = false;
     bool version = false;
     bool print = false;
+    bool follow = false;
+    bool calendar = false;
     std::optional<std::string> zone, date, time;
     const auto once = [](std::optional<std::string>& slot, const char* name) -> std::string {
         if (slot)
@@ -492,6 +638,15 @@ CommandLine ParseCommandLine(int argc, const char* const argv[]) {
                 break;
             case OptPrint:
                 print = true;
+                break;
+            case OptFollow:
+                follow = true;
+                break;
+            case OptJson:
+                command.json = true;
+                break;
+            case OptCalendar:
+                calendar = true;
                 break;
             case OptFormat:
                 wrong = once(command.format, "format");
@@ -518,9 +673,31 @@ CommandLine ParseCommandLine(int argc, const char* const argv[]) {
             return error(wrong);
     }
 
+    // The calendar takes a season and a YOLD.
+    std::vector<std::string_view> left;
+    for (int i = optind; i < argc; ++i)
+        left.emplace_back(arguments[static_cast<std::size_t>(i)]);
+    if (calendar && !help && !version) {
+        for (std::size_t i = 0; i < left.size(); ++i) {
+            if (i == 0 && !(command.season = SeasonFromText(left[i])))
+                return error("season " + Quoted(left[i]) + " is not 1 to 5 or a season's name");
+            int yold = 0;
+            if (i == 1 && (!Digits(left[i]) || !Number(left[i], yold) || yold < EarliestYold ||
+                           yold > LatestYold)) {
+                return error("YOLD " + Quoted(left[i]) + " is not one of " +
+                             std::to_string(EarliestYold) + ".." + std::to_string(LatestYold));
+            }
+            if (i == 1)
+                command.yold = yold;
+            if (i > 1)
+                return error("unexpected argument " + Quoted(left[i]));
+        }
+        left.clear();
+    }
+
     // The first +FORMAT is the format; anything else left over is named.
     bool plusFormat = false;
-    for (int i = optind; i < argc; ++i) {
+    for (int i = optind; i < optind + static_cast<int>(left.size()); ++i) {
         const std::string_view argument = arguments[static_cast<std::size_t>(i)];
         if (argument.empty() || argument.front() != '+' || plusFormat)
             return error("unexpected argument " + Quoted(argument));
@@ -549,12 +726,34 @@ CommandLine ParseCommandLine(int argc, const char* const argv[]) {
     if (!wrong.empty())
         return error(wrong);
 
+    if (calendar) {
+        const std::pair<bool, const char*> others[] = {{print, "--print"},
+                                                       {follow, "--follow"},
+                                                       {command.json, "--json"},
+                                                       {!!command.format, "a format"},
+                                                       {!!command.zone, "--zone"},
+                                                       {!!command.time, "--time"},
+                                                       {command.minimized, "--minimized"}};
+        for (const auto& [given, name] : others) {
+            if (given)
+                return error(std::string("--calendar shows a season; it does not go with ") + name);
+        }
+        command.action = CommandLine::Action::Calendar;
+        return command;
+    }
+    if (follow && (command.date || command.time)) {
+        return error(std::string("--follow follows the clock; it does not go with ") +
+                     (command.date ? "--date" : "--time"));
+    }
     // Any of these asks for the text, not the window.
-    const bool printing = print || command.format || command.zone || command.bugCompatible ||
-                          command.date || command.time;
+    const bool printing = print || follow || command.json || command.format || command.zone ||
+                          command.bugCompatible || command.date || command.time;
     if (printing && command.minimized)
-        return error("--minimized starts the window; it does not go with --print");
-    command.action = printing ? CommandLine::Action::Print : CommandLine::Action::Start;
+        return error("--minimized starts the window; it does not go with text on stdout");
+    if (!printing)
+        command.action = CommandLine::Action::Start;
+    else
+        command.action = follow ? CommandLine::Action::Follow : CommandLine::Action::Print;
     return command;
 }
 
@@ -585,6 +784,10 @@ int RunCommandLine(const CommandLine& command, const PrintServices& services, st
             return WriteOut(out, err, VersionText());
         case CommandLine::Action::Print:
             return Print(command, services, out, err);
+        case CommandLine::Action::Follow:
+            return Follow(command, services, out, err);
+        case CommandLine::Action::Calendar:
+            return Calendar(command, services, out, err);
         case CommandLine::Action::Error:
             return Fail(err, command.error + "\nTry 'quarn --help' for more information.",
                         ExitUsage);

@@ -13,7 +13,7 @@
 namespace quarn {
 
 struct CommandLine {
-    enum class Action { Start, Help, Version, Print, Error };
+    enum class Action { Start, Help, Version, Print, Follow, Calendar, Error };
     Action action = Action::Start;
     // The windowed start: begin in the notification area instead of on screen.
     bool minimized = false;
@@ -26,6 +26,11 @@ struct CommandLine {
     std::optional<Moment> date;         // year, month, day
     std::optional<Moment> time;         // hour, minute, second
     std::optional<std::string> format;  // bytes as given
+    // Print and Follow: one JSON object per line, as status bars read it.
+    bool json = false;
+    // Calendar: the season (0..4) and the YOLD; today's when not given.
+    std::optional<int> season;
+    std::optional<int> yold;
 };
 
 // argv as main() received it, the program name first; argv itself is left as it is.

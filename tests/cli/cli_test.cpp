@@ -363,6 +363,44 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--print", "--date", "2024-04-24", "--time", "05:23:00", "--zone", "0"},
                   " Prickle-Prickle, day 41 of Discord, YOLD: 3190 (m\xC3\xA9priser) \n"
                   " 0:00:00 (1)\n"},
+        // JSON for status bars: the time line or the format's line, both lines as the tooltip,
+        // a class for THUD, a holyday and St. Tib's Day. 06:00 UTC is 37 minutes into THUD.
+        PrintCase{"JsonStTibsInThud",
+                  {"--json", "--date", "2024-02-29", "--time", "06:00:00", "--zone", "0"},
+                  "{\"text\":\"0:01:14 (1)\",\"tooltip\":\"St. Tibs' Day, day 0 of , YOLD: 3190 "
+                  "()\\n0:01:14 (1)\",\"class\":[\"thud\",\"tibs\"]}\n"},
+        PrintCase{
+            "JsonHolydayFormatEscaped",
+            {"--json", "--date", "2024-01-05", "--time", "06:00:00", "--zone", "0",
+             "+\"%A\" \\ %H\t"},
+            "{\"text\":\"\\\"Setting Orange\\\" \\\\ Mungday\\t\",\"tooltip\":\"Setting "
+            "Orange, day 5 of Chaos, YOLD: 3190 (confuse)\\n0:01:14 (1)\",\"class\":[\"thud\","
+            "\"holyday\"]}\n"},
+        // 12:00 UTC: 397 minutes after 05:23, hour (397 - 115) / 5 + 1.
+        PrintCase{"JsonOrdinaryDay",
+                  {"--json", "--date", "2024-01-01", "--time", "12:00:00", "--zone", "0"},
+                  "{\"text\":\"57:02:00 (1)\",\"tooltip\":\"Sweetmorn, day 1 of Chaos, YOLD: 3190 "
+                  "(Paris)\\n57:02:00 (1)\",\"class\":[]}\n"},
+        PrintCase{"CalendarPlainWhenNotATerminal",
+                  {"--calendar", "--date", "2023-03-19", "--bug-compatible", "Chaos", "3189"},
+                  "       Chaos 3189\n"
+                  " SM   BT   PD   PP   SO\n"
+                  "       1    2    3    4\n"
+                  "  5*   6    7    8    9\n"
+                  " 10   11   12   13   14\n"
+                  " 15   16   17   18   19\n"
+                  " 20   21   22   23   24\n"
+                  " 25   26   27   28   29\n"
+                  " 30   31   32   33   34\n"
+                  " 35   36   37   38   39\n"
+                  " 40   41   42   43   44\n"
+                  " 45   46   47   48   49\n"
+                  " 50*  51   52   53   54\n"
+                  " 55   56   57   58   59\n"
+                  " 60   61   62   63   64\n"
+                  " 65   66   67   68   69\n"
+                  " 70   71   72   73\n"
+                  "* Mungday (5), Chaoflux (50)\n"},
         PrintCase{
             "EarliestDate", {"--date", "1601-01-01", "+%A %B %d %Y"}, "Sweetmorn Chaos 1 2767\n"},
         PrintCase{
@@ -471,9 +509,32 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"BadFormatInsideTheStTibsSpan",
                  {"--date", "2024-02-29", "+%{%q%}"},
                  "unknown conversion '%q' in the format"},
+        BadInput{"AmbiguousAbbreviation", {"--f"}, "option '--f' is ambiguous"},
+        BadInput{"CalendarSeason",
+                 {"--calendar", "Spring"},
+                 "season 'Spring' is not 1 to 5 or a season's name"},
+        BadInput{"CalendarSeason6", {"-c", "6"}, "season '6' is not 1 to 5 or a season's name"},
+        BadInput{"CalendarYold", {"-c", "1", "1999"}, "YOLD '1999' is not one of 2767..11165"},
+        BadInput{"CalendarYoldPastRange",
+                 {"-c", "1", "11166"},
+                 "YOLD '11166' is not one of 2767..11165"},
+        BadInput{"CalendarThirdArgument", {"-c", "1", "3190", "x"}, "unexpected argument 'x'"},
+        BadInput{"CalendarAndPrint",
+                 {"-c", "--print"},
+                 "--calendar shows a season; it does not go with --print"},
+        BadInput{"CalendarAndFormat",
+                 {"-c", "--format=%A"},
+                 "--calendar shows a season; it does not go with a format"},
+        BadInput{"FollowAnotherDay",
+                 {"--follow", "--date", "2024-01-01"},
+                 "--follow follows the clock; it does not go with --date"},
+        BadInput{"FollowBadFormat", {"--follow", "+%q"}, "unknown conversion '%q' in the format"},
+        BadInput{"MinimizedFollow",
+                 {"--minimized", "--follow"},
+                 "--minimized starts the window; it does not go with text on stdout"},
         BadInput{"MinimizedPrint",
                  {"--minimized", "--print"},
-                 "--minimized starts the window; it does not go with --print"}),
+                 "--minimized starts the window; it does not go with text on stdout"}),
     [](const testing::TestParamInfo<BadInput>& info) { return std::string(info.param.name); });
 
 // What a process shows of bad input: status 2, the error line and the hint, nothing written.
@@ -769,6 +830,186 @@ TEST_F(QuarnProcess, AWindowLibraryThatCannotBeLoadedIsNamed) {
         << run.err;
 }
 
+// Without a season the calendar shows today's, today marked.
+TEST_F(QuarnProcess, CalendarOfTodaysSeasonMarksToday) {
+    const Outcome run = RunBytes({"-c", "--date", "2023-12-31"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.rfind("   The Aftermath 3189\n", 0), 0u) << run.out;
+    EXPECT_NE(run.out.find(" 71   72  [73]\n* Maladay (5), Afflux (50)\n"), std::string::npos)
+        << run.out;
+}
+
+// A stream started on a pipe: its lines as they come, then its end.
+class QuarnStream : public QuarnProcess {
+protected:
+    // Starts quarn with the arguments, its output on a pipe (whose reader is closed at once
+    // when closedReader), on a clock that runs from fakeStart at rate times real time.
+    void Start(std::vector<std::string> arguments, const char* fakeStart = nullptr, int rate = 1,
+               bool closedReader = false) {
+        std::string preload;
+        if (fakeStart != nullptr) {
+            preload = FakeTime();
+            ASSERT_FALSE(preload.empty()) << "libfaketime is not installed";
+        }
+        int out[2];
+        int err[2];
+        ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
+        ASSERT_EQ(::pipe2(err, O_CLOEXEC), 0);
+        const std::string program = executable_.toStdString();
+        arguments.insert(arguments.begin(), program);
+        std::vector<std::string> env = {"TZ=UTC", "HOME=" + home_.toStdString(),
+                                        "XDG_CONFIG_HOME=" + home_.toStdString() + "/.config"};
+        if (fakeStart != nullptr) {
+            env.push_back("LD_PRELOAD=" + preload);
+            env.push_back("FAKETIME=@" + std::string(fakeStart) + " x" + std::to_string(rate));
+        }
+        if (closedReader)
+            ::close(out[0]);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(out[1], 1);
+            ::dup2(err[1], 2);
+            std::vector<char*> argv;
+            for (std::string& argument : arguments)
+                argv.push_back(argument.data());
+            argv.push_back(nullptr);
+            std::vector<char*> envp;
+            for (std::string& entry : env)
+                envp.push_back(entry.data());
+            envp.push_back(nullptr);
+            ::execve(program.c_str(), argv.data(), envp.data());
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        ::close(err[1]);
+        out_ = closedReader ? -1 : out[0];
+        err_ = err[0];
+    }
+
+    void TearDown() override {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        for (const int fd : {out_, err_}) {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    }
+
+    static std::string FakeTime() {
+        for (const char* path : {"/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1",
+                                 "/usr/lib/faketime/libfaketime.so.1"}) {
+            if (::access(path, R_OK) == 0)
+                return path;
+        }
+        return {};
+    }
+
+    // The next count lines, waiting at most a minute for them.
+    std::vector<std::string> Lines(std::size_t count) {
+        std::vector<std::string> lines;
+        while (lines.size() < count) {
+            const std::size_t newline = pending_.find('\n');
+            if (newline != std::string::npos) {
+                lines.push_back(pending_.substr(0, newline));
+                pending_.erase(0, newline + 1);
+                continue;
+            }
+            pollfd fd{out_, POLLIN, 0};
+            char buffer[4096];
+            const ssize_t n = ::poll(&fd, 1, 60000) == 1 ? ::read(out_, buffer, sizeof buffer) : 0;
+            if (n <= 0)
+                break;
+            pending_.append(buffer, static_cast<std::size_t>(n));
+        }
+        return lines;
+    }
+
+    void CloseReader() {
+        ::close(out_);
+        out_ = -1;
+    }
+
+    // The exit status, waiting at most a minute; -1 when it had not ended or a signal ended it.
+    int Ended() {
+        for (int i = 0; i < 600; ++i) {
+            int status = 0;
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            ::usleep(100'000);
+        }
+        return -1;
+    }
+
+    std::string Errors() {
+        std::string text;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(err_, buffer, sizeof buffer)) > 0;)
+            text.append(buffer, static_cast<std::size_t>(n));
+        return text;
+    }
+
+    pid_t pid_ = -1;
+    int out_ = -1;
+    int err_ = -1;
+    std::string pending_;
+};
+
+// A clock ten times as fast from 23:59:30 UTC on 28 February 2024: the Erisian second changes
+// at :36, :48 and midnight, where St. Tib's Day begins; date and time change together there
+// and make one line. 23:59 UTC is 1116 minutes after 05:23: hour 201, minute 1; 00:00 is 1117.
+TEST_F(QuarnStream, SpeaksOnceForEachChangeAcrossMidnight) {
+    Start({"--follow", "--zone", "0", "+%{%B %d%}|%T"}, "2024-02-28 23:59:30", 10);
+    EXPECT_EQ(Lines(5), (std::vector<std::string>{
+                            "Chaos 59|201:01:02 (1)",
+                            "Chaos 59|201:01:03 (1)",
+                            "Chaos 59|201:01:04 (1)",
+                            "St. Tibs' Day|201:02:00 (1)",
+                            "St. Tibs' Day|201:02:01 (1)",
+                        }));
+    CloseReader();
+    EXPECT_EQ(Ended(), 0);
+}
+
+// The two lines, or JSON for a bar, as --print writes them, each time they change.
+TEST_F(QuarnStream, JsonLinesFollowTheClock) {
+    Start({"-f", "--json", "--zone", "0", "+%T"}, "2024-02-29 07:18:55", 10);
+    EXPECT_EQ(Lines(2),
+              (std::vector<std::string>{
+                  "{\"text\":\"0:05:00 (1)\",\"tooltip\":\"St. Tibs' Day, day 0 of , YOLD: "
+                  "3190 ()\\n0:05:00 (1)\",\"class\":[\"thud\",\"tibs\"]}",
+                  "{\"text\":\"1:01:00 (1)\",\"tooltip\":\"St. Tibs' Day, day 0 of , YOLD: "
+                  "3190 ()\\n1:01:00 (1)\",\"class\":[\"tibs\"]}",
+              }));
+}
+
+// A bar that restarts closes the stream's output: the stream ends with status 0, whether it
+// learns it asleep or on its next write.
+TEST_F(QuarnStream, ClosedOutputEndsItWithStatus0) {
+    Start({"--follow", "--zone", "0", "+%T"});
+    ASSERT_EQ(Lines(1).size(), 1u);
+    CloseReader();
+    EXPECT_EQ(Ended(), 0);
+    EXPECT_EQ(Errors(), "");
+}
+
+TEST_F(QuarnStream, AReaderGoneBeforeTheFirstLineEndsItWithStatus0) {
+    Start({"--follow", "--zone", "0", "+%T"}, nullptr, 1, true);
+    EXPECT_EQ(Ended(), 0);
+    EXPECT_EQ(Errors(), "");
+}
+
+TEST_F(QuarnProcess, AStreamOnAFullDiskSaysSoAndExits1) {
+    Options options;
+    options.outFile = "/dev/full";
+    const Outcome run = RunBytes({"--follow", "--zone", "0"}, "Etc/GMT-3", {}, options);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "quarn: cannot write to standard output: No space left on device\n");
+}
+
 // A listening socket that records whether anything connected to it.
 class Trap {
 public:
@@ -864,6 +1105,22 @@ TEST(ParseCommandLine, ValuesJoinedOrApartInAnyOrder) {
     EXPECT_STREQ(given[1], "+%A");
     // Parsed again in the same process, from the start.
     EXPECT_EQ(Parse({"--print"}).action, CommandLine::Action::Print);
+}
+
+TEST(ParseCommandLine, StreamJsonAndCalendar) {
+    EXPECT_EQ(Parse({"--follow"}).action, CommandLine::Action::Follow);
+    const CommandLine json = Parse({"-f", "--json", "+%T"});
+    EXPECT_EQ(json.action, CommandLine::Action::Follow);
+    EXPECT_TRUE(json.json);
+    EXPECT_EQ(Parse({"--json"}).action, CommandLine::Action::Print);
+    const CommandLine calendar = Parse({"--calendar", "aftermath", "3191"});
+    EXPECT_EQ(calendar.action, CommandLine::Action::Calendar);
+    EXPECT_EQ(calendar.season, std::optional<int>(4));
+    EXPECT_EQ(calendar.yold, std::optional<int>(3191));
+    const CommandLine today = Parse({"-c"});
+    EXPECT_EQ(today.action, CommandLine::Action::Calendar);
+    EXPECT_FALSE(today.season);
+    EXPECT_FALSE(today.yold);
 }
 
 }  // namespace

@@ -483,8 +483,10 @@ int Follow(const CommandLine& command, const PrintServices& services, std::FILE*
            std::FILE* err) {
     if (const int status = CheckFormat(command, err); status != 0)
         return status;
+#ifdef SIGPIPE
     // A closed pipe is the end of the stream, not a signal that kills it.
     std::signal(SIGPIPE, SIG_IGN);
+#endif
     const std::unique_ptr<StreamWake> wake = MakeStreamWake(fileno(out));
     const Needs needs = TextNeeds(command);
     std::string shown;

@@ -1,6 +1,6 @@
 # Installs the build into PREFIX and checks what a desktop needs to find and start Quarn.
 cmake_minimum_required(VERSION 3.25)
-foreach(var IN ITEMS BUILD_DIR PREFIX APP_ID)
+foreach(var IN ITEMS BUILD_DIR PREFIX APP_ID LIBDIR)
     if(NOT ${var})
         message(FATAL_ERROR "${var} not set or not found: '${${var}}'")
     endif()
@@ -16,6 +16,7 @@ endif()
 # The executable keeps its short name; everything a desktop matches to it carries the app id.
 set(expected
     bin/quarn
+    ${LIBDIR}/quarn/quarn-window.so
     share/applications/${APP_ID}.desktop
     share/metainfo/${APP_ID}.metainfo.xml
     share/icons/hicolor/scalable/apps/${APP_ID}.svg
@@ -33,6 +34,20 @@ foreach(file IN LISTS expected)
         message(FATAL_ERROR "not installed: ${file}")
     endif()
 endforeach()
+
+# The installed quarn loads its window from the installed tree: without a display it gets as far
+# as the window's own message.
+execute_process(COMMAND "${CMAKE_COMMAND}" -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
+                        "${PREFIX}/bin/quarn"
+                RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT output MATCHES "^quarn: no display to show the window on")
+    message(FATAL_ERROR "the installed quarn did not reach its window (${result}): ${output}")
+endif()
+# Only the build tree's quarn has a run path (to the build folder).
+execute_process(COMMAND readelf -d "${PREFIX}/bin/quarn" OUTPUT_VARIABLE dynamic)
+if(dynamic MATCHES "RUNPATH|RPATH")
+    message(FATAL_ERROR "the installed quarn keeps a run path:\n${dynamic}")
+endif()
 
 # Each PNG is as large as the folder it sits in: width and height follow the IHDR tag.
 foreach(size IN LISTS sizes)

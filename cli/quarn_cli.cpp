@@ -20,13 +20,10 @@
 #include "engine/quarn_format.h"
 #include "engine/quarn_quarn.h"
 #include "engine/quarn_schedule.h"
+#include "quarn_version.h"
 #include "settings/config.h"
 #include "settings/posix_file.h"
 #include "settings/quarn_zone.h"
-
-#ifndef QUARN_VERSION
-#error "QUARN_VERSION comes from the project's version"
-#endif
 
 namespace quarn {
 
@@ -240,9 +237,6 @@ std::string HelpText() {
     text +=
         "Weekdays are named as the window names them: BoomTime where ddate writes\n"
         "Boomtime; a script that matches ddate's spelling must allow for it.\n"
-        "\n"
-        "Exit status: 0 done, 1 a failure (no zone, a settings file that cannot be read,\n"
-        "output that cannot be written), 2 bad input.\n"
         "\n"
         "Examples:\n"
         "  quarn --print\n"

@@ -7,13 +7,17 @@ _quarn() {
         --zone)
             mapfile -t COMPREPLY < <(compgen -W "$(seq -12 12)" -- "$cur")
             return ;;
+        --calendar | -c)
+            mapfile -t COMPREPLY < <(compgen -W "chaos discord confusion bureaucracy aftermath" \
+                -- "$cur")
+            return ;;
         --date | --time | --format)
             # A value of the user's own: nothing to offer.
             COMPREPLY=()
             return ;;
     esac
-    local options="--help --version --minimized --print --format --zone --bug-compatible
-        --date --time"
+    local options="--help --version --minimized --print --format --follow --json --calendar
+        --zone --bug-compatible --date --time"
     mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
 }
 complete -F _quarn quarn

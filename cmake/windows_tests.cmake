@@ -36,6 +36,7 @@ add_test(NAME windows_tests
          COMMAND ${CMAKE_CTEST_COMMAND} --test-dir ${QUARN_WINDOWS_DIR} --output-on-failure
                  --no-tests=error -j2)
 set_tests_properties(windows_tests PROPERTIES
+    LABELS cross
     FIXTURES_REQUIRED quarn_linux_record
     FIXTURES_SETUP quarn_windows_record)
 
@@ -43,5 +44,6 @@ set_tests_properties(windows_tests PROPERTIES
 add_test(NAME record_exchange_linux_reads_windows
          COMMAND quarn_record_exchange_test --gtest_filter=Exchange.ReadOther)
 set_tests_properties(record_exchange_linux_reads_windows PROPERTIES
+    LABELS cross
     ENVIRONMENT "QUARN_EXCHANGE=${QUARN_EXCHANGE_DIR}"
     FIXTURES_REQUIRED quarn_windows_record)

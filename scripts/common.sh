@@ -1,22 +1,47 @@
-# Shared by start.sh and test.sh: install what is missing, then configure and build.
+# Shared by the scripts and CI (.ci/run): install groups, then configure and build.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
-QUARN_PACKAGES=(
-    g++ cmake ninja-build pkg-config
-    qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins qt6-wayland
-    libpulse-dev libpng-dev tzdata
-    pulseaudio pulseaudio-utils xvfb libfaketime xdotool dbus-daemon
-    libgtest-dev libgmock-dev libbenchmark-dev
-    desktop-file-utils appstream help2man
-    clang libclang-rt-14-dev
-    openbox trayer x11-utils
+# Install groups: what each part of the work needs, by name. The scripts install a group before
+# the part that needs it runs; no test installs anything.
+declare -A QUARN_GROUPS=(
+    # Build Quarn itself.
+    [build]="g++ cmake ninja-build pkg-config ccache qt6-base-dev qt6-svg-dev libpulse-dev libpng-dev"
+    # Run it: the SVG icons, the platform plugins (X11, Wayland, offscreen), the zone database.
+    [run]="libqt6svg6 qt6-qpa-plugins qt6-wayland tzdata"
+    # Build and run the tests without a desktop: GoogleTest, the private session bus, the private
+    # sound server, libfaketime, the format check, ddate to compare with.
+    [test]="libgtest-dev libgmock-dev dbus-daemon pulseaudio pulseaudio-utils libfaketime clang-format ddate"
+    # Benchmarks and fuzzers (clang with libFuzzer).
+    [bench]="libbenchmark-dev clang libclang-rt-14-dev"
+    # Real desktops the desktop tests start: Xvfb with openbox and trayer, headless sway, and
+    # what drives and watches them.
+    [desktop]="xvfb openbox trayer xdotool x11-utils sway grim python3-gi python3-xlib"
+    # The Windows build of the part without Qt, and Wine to test it.
+    [cross]="g++-mingw-w64-x86-64-posix wine64"
+    # The desktop entry's and the metainfo's validators, the manual page, and what builds, checks
+    # and tries the Debian package.
+    [package]="desktop-file-utils appstream help2man dpkg-dev debhelper fakeroot lintian"
 )
 
-install_missing() {
-    local missing=()
-    for p in "${QUARN_PACKAGES[@]}" "$@"; do
-        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+# Installs the packages of the groups named (and any packages named with a leading +) that are
+# missing, with apt-get, through sudo when not root.
+install_groups() {
+    local wanted=() missing=() item
+    for item in "$@"; do
+        if [[ $item == +* ]]; then
+            wanted+=("${item#+}")
+        elif [ -n "${QUARN_GROUPS[$item]+set}" ]; then
+            read -ra item <<<"${QUARN_GROUPS[$item]}"
+            wanted+=("${item[@]}")
+        else
+            echo "no install group '$item' (scripts/common.sh)" >&2
+            return 2
+        fi
+    done
+    for item in "${wanted[@]}"; do
+        dpkg-query -W -f='${Status}' "$item" 2>/dev/null | grep -q 'install ok installed' ||
+            missing+=("$item")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
     echo "Installing: ${missing[*]}"
@@ -27,6 +52,23 @@ install_missing() {
         -o DPkg::Lock::Timeout=300 "${missing[@]}"
 }
 
+# For tools outside the groups (the benchmarks' comparisons): packages by name.
+install_missing() {
+    install_groups "${@/#/+}"
+}
+
+# For a test: fails, naming the group to install, when a command it needs is missing.
+require_commands() {
+    local group=$1 missing=() command
+    shift
+    for command in "$@"; do
+        command -v "$command" >/dev/null || missing+=("$command")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "missing ${missing[*]}: install the '$group' group first (scripts/install.sh $group)" >&2
+    return 1
+}
+
 # ccache, when present, shares compiled objects between clones and worktrees of Quarn: paths
 # under the source folder are taken as relative.
 export CCACHE_BASEDIR="$PWD"
@@ -35,10 +77,27 @@ compiler_launcher() {
     return 0
 }
 
+# Everything: the program, the tests, the benchmarks, the fuzzers and (with MinGW-w64 and Wine)
+# the Windows build of the part without Qt.
 build() {
-    [ -f build/CMakeCache.txt ] ||
+    if [ ! -f build/CMakeCache.txt ]; then
         cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(compiler_launcher)
+    elif grep -q '^QUARN_BUILD_TESTS:BOOL=OFF' build/CMakeCache.txt; then
+        # build/ was made by start.sh for the program alone.
+        cmake -S . -B build -DQUARN_BUILD_TESTS=ON -DQUARN_BUILD_BENCH=ON -DQUARN_BUILD_FUZZ=ON \
+            -UQUARN_WINDOWS_TESTS
+    fi
     cmake --build build -j"$(nproc)"
+}
+
+# The program alone: a new build/ is made without tests, benchmarks, fuzzers or the Windows
+# build; one made by build() keeps them, and only the program is brought up to date.
+build_program() {
+    [ -f build/CMakeCache.txt ] ||
+        cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(compiler_launcher) \
+            -DQUARN_BUILD_TESTS=OFF -DQUARN_BUILD_BENCH=OFF -DQUARN_BUILD_FUZZ=OFF \
+            -DQUARN_WINDOWS_TESTS=OFF
+    cmake --build build -j"$(nproc)" --target quarn
 }
 
 # A second build of everything with AddressSanitizer and UndefinedBehaviorSanitizer, for the

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Quarn and starts it.
+# Installs what Quarn needs to build and run, builds the program alone and starts it.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
-install_missing
-build
-exec ./build/quarn
+install_groups build run
+build_program
+exec ./build/quarn "$@"

@@ -134,7 +134,8 @@ const std::string_view AboutBanner = Page(R"quarn(
 Q U A R N
 a clock for the whole planet at once
 
-)quarn" "Version " QUARN_VERSION R"quarn(
+)quarn"
+                                          "Version " QUARN_VERSION R"quarn(
 
 Written by the Quarn developers
 Made by the Quarn Collective, 3192 YOLD
@@ -144,7 +145,8 @@ http://quarn.example.org/
 )quarn");
 
 // How the calendar came about, older credits, and a listing that prints today's date.
-const std::string_view AboutCalendar = Page(R"quarn(
+const std::string_view AboutCalendar =
+    Page(R"quarn(
 HOW QUARN CAME ABOUT
 ====================
 
@@ -171,7 +173,9 @@ day began at 05:23 UTC, at one and the same moment everywhere. Reading it off
 the wall was tiresome, so the table became a program with a window; the window
 got a tray icon, the tray icon a converter, and the converter this about box.
 
-)quarn" "This is version " QUARN_VERSION R"quarn(. It runs on Linux with Qt, sits in the notification area
+)quarn"
+         "This is version " QUARN_VERSION
+         R"quarn(. It runs on Linux with Qt, sits in the notification area
 and keeps its few settings in a small file beside the program.
 
 Sources

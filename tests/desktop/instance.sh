@@ -7,7 +7,7 @@ set -uo pipefail
 quarn=$(realpath "$1")
 # shellcheck source=tests/desktop/x_desktop.sh
 source "$(dirname "$0")/x_desktop.sh"
-install_missing dbus-daemon >&2
+require_commands test dbus-daemon || exit 1
 chmod 755 "$work"
 fail() {
     echo "FAIL: $*" >&2

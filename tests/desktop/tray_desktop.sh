@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Quarn with the D-Bus tray on a real desktop: tray_desktop.sh wayland|x11 QUARN OUTDIR
-# Installs what the desktop needs when missing, then runs tray_check.py on a private session
+# Runs tray_check.py on a private session
 # bus, in a folder of its own, as an unprivileged user when started as root (sway refuses root).
 # The screenshots and logs are left in OUTDIR. Exit 77 (skip) only when the desktop cannot start.
 set -euo pipefail
@@ -10,17 +10,11 @@ outdir=$3
 here=$(dirname "$(realpath "${BASH_SOURCE[0]}")")
 
 case $mode in
-wayland) packages=(sway grim qt6-wayland dbus-daemon python3-gi libfaketime) ;;
-x11) packages=(xvfb openbox dbus-daemon python3-gi python3-xlib libfaketime) ;;
+wayland) commands=(sway grim dbus-daemon python3) ;;
+x11) commands=(Xvfb openbox dbus-daemon python3) ;;
 *) echo "unknown desktop $mode" >&2; exit 2 ;;
 esac
-(
-    # One install at a time: the two desktops' tests may start together.
-    flock 9
-    source "$here/../../scripts/common.sh"
-    QUARN_PACKAGES=()
-    install_missing "${packages[@]}"
-) 9>"/tmp/quarn-desktop-install.lock"
+(source "$here/../../scripts/common.sh" && require_commands desktop "${commands[@]}") || exit 1
 
 work=$(mktemp -d /tmp/quarn-tray.XXXXXX)
 user=()

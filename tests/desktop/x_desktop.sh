@@ -6,9 +6,8 @@
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=/dev/null
 source "$here/../../scripts/common.sh" >/dev/null
-QUARN_PACKAGES=()
 set +e
-install_missing xvfb openbox trayer xdotool x11-utils >&2
+require_commands desktop Xvfb openbox trayer xdotool xprop xwininfo || exit 1
 
 work=$(mktemp -d)
 pids=()

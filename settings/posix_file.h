@@ -93,11 +93,14 @@ extern const char* const PathSeparators;
 std::string HomeFolder();
 
 // Whether a folder that is there refuses the user's writes; any other failure is for the file
-// operation to report, naming the file (Windows: never, as a portable program keeps its files
-// beside the executable).
+// operation to report, naming the file.
 bool FolderRefusesWrites(const std::string& folder);
 
 // Makes the folders on the way to path, each only for the user, unchecked.
 void MakeFolders(const std::string& path);
+
+// Where Quarn's files go when the executable's folder refuses writes, with a trailing separator:
+// $XDG_CONFIG_HOME/quarn/ (Linux), %APPDATA%\Quarn\ (Windows).
+std::string UserConfigFolder();
 
 }  // namespace quarn::posix

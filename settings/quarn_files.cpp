@@ -33,7 +33,7 @@ void MakeFolders(const std::string& path) {
 }
 
 std::string UserConfigFolder() {
-    return ConfigHome() + "/quarn/";
+    return posix::UserConfigFolder();
 }
 
 std::string QuarnFolder(std::string_view executablePath, FolderUse use) {

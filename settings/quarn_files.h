@@ -31,7 +31,8 @@ std::string QuarnFolder(std::string_view executablePath, FolderUse use = FolderU
 // $XDG_CONFIG_HOME, or ~/.config when it is unset or not absolute (the XDG rule); no trailing '/'.
 std::string ConfigHome();
 
-// $XDG_CONFIG_HOME/quarn/ (~/.config/quarn/ when unset), with its trailing '/'.
+// $XDG_CONFIG_HOME/quarn/ (~/.config/quarn/ when unset), with its trailing '/'; on Windows
+// %APPDATA%\Quarn\.
 std::string UserConfigFolder();
 
 // Creates the folders of path up to its last '/' that are missing, private to the user. A

@@ -523,7 +523,7 @@ void TForm_Quarn::OpenSettings() {
     Form_Set = new TForm_Set(this, services_);
     bool accepted = false;
     const std::string autostart = AutostartFile();
-    const bool autostartWas = AutostartOn(autostart);
+    const bool autostartWas = AutostartOn(autostart, services_.executablePath);
     bool autostartWanted = autostartWas;
     {
         SlotGuard<TForm_Set> guard(Form_Set);

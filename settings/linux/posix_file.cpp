@@ -12,6 +12,8 @@
 #include <system_error>
 #include <utility>
 
+#include "settings/quarn_files.h"
+
 namespace quarn::posix {
 
 namespace {
@@ -192,6 +194,10 @@ void MakeFolders(const std::string& path) {
          slash = path.find('/', slash + 1)) {
         ::mkdir(path.substr(0, slash).c_str(), 0700);
     }
+}
+
+std::string UserConfigFolder() {
+    return ConfigHome() + "/quarn/";
 }
 
 }  // namespace quarn::posix

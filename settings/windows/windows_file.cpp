@@ -255,12 +255,34 @@ std::string HomeFolder() {
 }
 
 bool FolderRefusesWrites(const std::string& folder) {
-    static_cast<void>(folder);
-    return false;
+    // Rights on Windows come from access lists, policies and read-only media: a file made and
+    // dropped at once is the one sure answer.
+    const std::wstring probe = Widen((folder.empty() ? std::string(".\\") : folder) + "quarn-" +
+                                     std::to_string(::GetCurrentProcessId()) + ".tmp");
+    const HANDLE handle =
+        ::CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                      FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) {
+        ::CloseHandle(handle);
+        return false;
+    }
+    const DWORD error = ::GetLastError();
+    return error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT;
 }
 
 void MakeFolders(const std::string& path) {
-    static_cast<void>(path);
+    // Past the drive ("C:\") or the root.
+    const std::size_t first = path.size() > 2 && path[1] == ':' ? 3 : 1;
+    for (std::size_t slash = path.find_first_of(PathSeparators, first); slash != std::string::npos;
+         slash = path.find_first_of(PathSeparators, slash + 1)) {
+        ::CreateDirectoryW(Widen(path.substr(0, slash)).c_str(), nullptr);
+    }
+}
+
+std::string UserConfigFolder() {
+    const char* appData = std::getenv("APPDATA");
+    return (appData != nullptr && appData[0] != '\0' ? std::string(appData) : HomeFolder()) +
+           "\\Quarn\\";
 }
 
 }  // namespace quarn::posix

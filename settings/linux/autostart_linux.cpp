@@ -1,3 +1,5 @@
+// Linux: the freedesktop autostart entry, read by the desktop at login.
+
 #include "settings/autostart.h"
 
 #include <cstdint>
@@ -107,7 +109,9 @@ std::string AutostartEntry(std::string_view executablePath) {
     return entry;
 }
 
-bool AutostartOn(const std::string& file) {
+bool AutostartOn(const std::string& file, std::string_view executablePath) {
+    // Any entry there starts Quarn: the desktop reads only this one file.
+    static_cast<void>(executablePath);
     try {
         return posix::KindAt(file, "Cannot open") != posix::Kind::Missing;
     } catch (const std::system_error&) {

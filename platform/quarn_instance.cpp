@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLockFile>
-#include <QStandardPaths>
 #include <QTimer>
 #include <cstdio>
 #include <utility>
@@ -39,7 +38,7 @@ SingleInstance::SingleInstance(const QString& settingsFile, const QString& runti
     : busName_(InstanceBusName(settingsFile)), channel_(MakeInstanceChannel(busAddress)) {
     QString folder = runtimeFolder;
     if (folder.isEmpty())
-        folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+        folder = InstanceLockFolder();
     base_ = folder + QStringLiteral("/quarn-") + InstanceKey(settingsFile);
     lock_ = std::make_unique<QLockFile>(LockPath());
     // Only a dead owner makes a lock stale, never its age: Quarn runs for days.

@@ -25,4 +25,8 @@ public:
 // address names the bus to use; the session bus when empty.
 std::unique_ptr<InstanceChannel> MakeInstanceChannel(const QString& address);
 
+// Where the lock of a running Quarn lives: the user's runtime folder on Linux, the user's
+// temporary folder on Windows.
+QString InstanceLockFolder();
+
 }  // namespace quarn

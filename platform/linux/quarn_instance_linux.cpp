@@ -7,6 +7,7 @@
 #include <QDBusError>
 #include <QDBusMessage>
 #include <QDeadlineTimer>
+#include <QStandardPaths>
 #include <QThread>
 #include <QVariantMap>
 #include <algorithm>
@@ -153,6 +154,10 @@ private:
 
 std::unique_ptr<InstanceChannel> MakeInstanceChannel(const QString& address) {
     return std::make_unique<BusChannel>(address);
+}
+
+QString InstanceLockFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
 }
 
 }  // namespace quarn

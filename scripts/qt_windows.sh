@@ -50,8 +50,14 @@ if [ -z "$src" ]; then
     src=$(find "$work" -maxdepth 1 -type d -name 'qt6-base-*' | head -1)
 fi
 
+# Qt 6.4's windows platform plugin asks the dynamic OpenGL loader whether it runs on software
+# GL even when OpenGL is off, where that loader is not built.
+sed -i 's/^#if QT_CONFIG(dynamicgl)$/#if QT_CONFIG(dynamicgl) \&\& QT_CONFIG(opengl)/' \
+    "$src/src/plugins/platforms/windows/qwindowswindow.cpp"
+
 # Only what Quarn uses; everything the Windows system or Qt's bundled copies give stays on.
-cmake -S "$src" -B "$work/build" -G Ninja \
+# Configured again only when these settings change: a build that stopped goes on from there.
+configure=(-G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
     -DCMAKE_CROSSCOMPILING_EMULATOR= \
@@ -63,8 +69,13 @@ cmake -S "$src" -B "$work/build" -G Ninja \
     -DFEATURE_system_zlib=OFF -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF \
     -DFEATURE_system_pcre2=OFF -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_freetype=OFF \
     -DFEATURE_system_doubleconversion=OFF -DFEATURE_system_libb2=OFF \
-    -DFEATURE_icu=OFF -DFEATURE_zstd=OFF -DFEATURE_vulkan=OFF -DFEATURE_sql_odbc=OFF \
-    >"$work/configure.log" 2>&1 || { tail -40 "$work/configure.log" >&2; exit 1; }
+    -DFEATURE_icu=OFF -DFEATURE_zstd=OFF -DFEATURE_vulkan=OFF -DFEATURE_sql_odbc=OFF)
+if [ ! -f "$work/build/build.ninja" ] || [ "${configure[*]}" != "$(cat "$work/configure.args" 2>/dev/null)" ]; then
+    rm -f "$work/configure.args"
+    cmake -S "$src" -B "$work/build" "${configure[@]}" >"$work/configure.log" 2>&1 ||
+        { tail -40 "$work/configure.log" >&2; exit 1; }
+    printf '%s' "${configure[*]}" >"$work/configure.args"
+fi
 cmake --build "$work/build" -j"$(nproc)" >"$work/build.log" 2>&1 ||
     { tail -40 "$work/build.log" >&2; exit 1; }
 cmake --install "$work/build" >"$work/install.log" 2>&1 ||

@@ -11,6 +11,7 @@ require_commands test dbus-daemon || exit 1
 chmod 755 "$work"
 fail() {
     echo "FAIL: $*" >&2
+    echo "tray owner $(tray_owner), panel $(xdotool search --onlyvisible --name '^panel$' | tr '\n' ' ')" >&2
     local log
     for log in "$work"/*.log; do
         echo "--- $log" >&2

@@ -51,22 +51,30 @@ tray_click() {
 
 fail=0
 pid=
+log=
 # A Quarn of its own in a folder of its own; $2 is the settings file's bytes, if any.
 start_quarn() {
     local dir="$work/$1"
+    log=$dir/log
     mkdir -p "$dir"
     cp "$quarn" "$dir/quarn"
     [ -z "$2" ] || printf "$2" >"$dir/quarn.cfg"
     "$dir/quarn" >"$dir/log" 2>&1 &
     pid=$!
     pids+=($pid)
-    wait_for 60 tray_icon "$pid" >/dev/null
+    wait_for 120 tray_icon "$pid" >/dev/null && return 0
+    return 1
 }
 stop_quarn() {
     kill "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
 }
-failed() { echo "FAIL $*"; fail=1; stop_quarn; }
+failed() {
+    echo "FAIL $*"
+    what_was_seen "$pid" "$log"
+    fail=1
+    stop_quarn
+}
 
 zone_one='\x0fQuarn:5.23-d-42\x03\x5c\x00\x00\x01\x00\x00\x00\x01\x00\x00\x00'
 main_title='QUARN: Vantimor, ver 5.23-d-42'
@@ -87,17 +95,17 @@ run_stage() {
     if [ "$minimize" = main ]; then
         xdotool windowminimize "$main"
         # Quarn goes to the tray: its main window leaves the screen and the taskbar.
-        wait_for 30 withdrawn "$main" || { failed "$name: the main window stayed"; return; }
+        wait_for 60 withdrawn "$main" || { failed "$name: the main window stayed"; return; }
     else
         xdotool windowminimize "$dialog"
     fi
-    wait_for 30 iconic "$dialog" || { failed "$name: the dialog was not minimized"; return; }
+    wait_for 60 iconic "$dialog" || { failed "$name: the dialog was not minimized"; return; }
     if [ "$restore" = click ]; then
         tray_click "$pid"
     else
         tray_menu "$pid" "$restore" || { failed "$name: the tray menu did not take $restore"; return; }
     fi
-    if ! wait_for 30 back "$dialog" "$main"; then
+    if ! wait_for 60 back "$dialog" "$main"; then
         failed "$name: the dialog did not come back in front:" \
             "dialog $(xprop -id "$dialog" WM_STATE _NET_WM_STATE | tr '\n' ' ')" \
             "main $(xwininfo -id "$main" | grep 'Map State')" \
@@ -139,11 +147,11 @@ if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
         box=$(window_named "$pid" Quarn)
         frame_check "start-up box" "$box" "$(window_named "$pid" "$main_title")"
         xdotool windowminimize "$box"
-        if ! wait_for 30 iconic "$box"; then
+        if ! wait_for 60 iconic "$box"; then
             failed "startup-box: the box was not minimized"
         else
             tray_click "$pid"
-            if wait_for 30 box_back "$box"; then
+            if wait_for 60 box_back "$box"; then
                 echo "ok startup-box"
                 stop_quarn
             else

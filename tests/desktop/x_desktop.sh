@@ -45,7 +45,7 @@ start_until() {
         "$@" >>"$log" 2>&1 &
         pid=$!
         pids+=($pid)
-        wait_for "$limit" bash -c "$(declare -f "$ready"); $ready || ! kill -0 $pid"
+        wait_for "$limit" bash -c "$(declare -f); $ready || ! kill -0 $pid"
         "$ready" && return 0
     done
     return 1
@@ -54,7 +54,18 @@ start_until() {
 wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 start_until wm_ready 120 "$work/openbox.log" openbox ||
     { echo "no window manager"; cat "$work/openbox.log"; exit 1; }
-tray_ready() { xdotool search --name '^panel$' >/dev/null 2>&1; }
+# The tray's window shown, and the tray manager's selection owned: a program that looks for
+# the tray then finds it.
+tray_owner() {
+    /usr/bin/python3 -c 'from Xlib import display
+d = display.Display()
+owner = d.get_selection_owner(d.intern_atom("_NET_SYSTEM_TRAY_S%d" % d.get_default_screen()))
+print("0x%x" % owner if owner else "none")' 2>/dev/null
+}
+tray_ready() {
+    xdotool search --onlyvisible --name '^panel$' >/dev/null 2>&1 && [ "$(tray_owner)" != none ] &&
+        [ -n "$(tray_owner)" ]
+}
 start_until tray_ready 60 "$work/trayer.log" \
     trayer --edge top --align right --widthtype pixel --width 100 --height 24 ||
     { echo "no tray"; cat "$work/trayer.log"; exit 1; }
@@ -70,6 +81,20 @@ tray_icon() {
         fi
     done
     return 1
+}
+
+# For a failure: whether the process runs, each of its windows with its size and state, the
+# tray's owner, and the end of the log named.
+what_was_seen() {
+    local pid=$1 log=$2 w
+    if kill -0 "$pid" 2>/dev/null; then echo "  process $pid runs"; else echo "  process $pid ended"; fi
+    for w in $(xdotool search --all --pid "$pid" 2>/dev/null); do
+        echo "  window $w: $(xdotool getwindowgeometry "$w" 2>/dev/null | tr '\n' ' ')" \
+            "$(xwininfo -id "$w" 2>/dev/null | grep 'Map State')" \
+            "$(xprop -id "$w" _NET_WM_NAME WM_STATE 2>/dev/null | tr '\n' ' ')"
+    done
+    echo "  tray owner $(tray_owner), panel $(xdotool search --onlyvisible --name '^panel$' 2>/dev/null | tr '\n' ' ')"
+    [ -z "$log" ] || { echo "  $log:"; tail -n 20 "$log" 2>/dev/null | sed 's/^/    /'; }
 }
 
 # The program's windows on screen, sorted, for new_menu.

@@ -3,6 +3,7 @@
 # how often it passed: a test that flakes on a loaded machine shows itself here.
 #   scripts/under_load.sh TEST [RUNS] [BUILD_DIR]
 # TEST is a CTest name (matched whole). The output of every failed run is kept and named.
+# HOGS=0 in the environment starts no busy loops: for runs beside one that already does.
 # Exit status 0 only when every run passed.
 set -uo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -18,12 +19,12 @@ stop_hogs() {
     wait "${hogs[@]}" 2>/dev/null
 }
 trap stop_hogs EXIT
-for _ in 1 2; do
+for ((hog = 0; hog < ${HOGS:-2}; hog++)); do
     bash -c 'while :; do :; done' &
     hogs+=($!)
 done
 
-echo "$name, $runs runs beside two busy loops; load average at the start:" \
+echo "$name, $runs runs beside ${HOGS:-2} busy loops of its own; load average at the start:" \
     "$(cut -d' ' -f1-3 /proc/loadavg)"
 passed=0
 failed=0

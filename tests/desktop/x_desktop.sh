@@ -60,6 +60,7 @@ tray_owner() {
     /usr/bin/python3 -c 'from Xlib import display
 d = display.Display()
 owner = d.get_selection_owner(d.intern_atom("_NET_SYSTEM_TRAY_S%d" % d.get_default_screen()))
+owner = getattr(owner, "id", owner)
 print("0x%x" % owner if owner else "none")' 2>/dev/null
 }
 tray_ready() {

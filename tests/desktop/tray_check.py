@@ -274,9 +274,16 @@ class Wayland(Desktop):
         return env
 
     def swaymsg(self, *args):
-        out = subprocess.run(["swaymsg"] + list(args), env=self.env(), capture_output=True,
-                             check=True).stdout
-        return json.loads(out) if out.strip() else None
+        # A loaded sway may drop an IPC answer: asked again, a few times, then the failure told.
+        for attempt in range(10):
+            run = subprocess.run(["swaymsg"] + list(args), env=self.env(), capture_output=True)
+            if run.returncode == 0:
+                out = run.stdout
+                return json.loads(out) if out.strip() else None
+            time.sleep(0.5)
+        raise AssertionError("swaymsg %s: status %d, %s" % (
+            " ".join(args), run.returncode,
+            (run.stderr or run.stdout).decode(errors="replace").strip()))
 
     def view(self):
         """Quarn's window in sway's tree, with the workspace it sits on."""

@@ -47,6 +47,9 @@ start_until() {
         pids+=($pid)
         wait_for "$limit" bash -c "$(declare -f); $ready || ! kill -0 $pid"
         "$ready" && return 0
+        # Not ready in time but still there: ended first, so that no second panel or window
+        # manager stands over the first.
+        kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
     done
     return 1
 }

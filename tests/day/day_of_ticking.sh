@@ -2,7 +2,7 @@
 # A day of ticking, fast: Quarn on an X server of its own (Xvfb), its clock sped up 960 times by
 # libfaketime (which also speeds up Qt's timers and waits), from 23:00 UTC on 28 February 2024
 # through midnight, St. Tib's Day, both edges of THUD and the next midnight. Every simulated
-# hour the toolbar's Save is clicked; each saved pair of lines must be the engine's for a moment
+# hour the toolbar's Save is clicked; each saved pair of lines must be those of a moment
 # of that hour (quarn_day_check), no error box may appear, and resident memory at the end must be
 # within 1 MiB of the value after the first simulated hour.
 # Usage: day_of_ticking.sh QUARN QUARN_DAY_CHECK

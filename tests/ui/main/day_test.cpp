@@ -8,6 +8,7 @@
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -36,10 +37,12 @@ public:
 
 // One program run with zone +1 in a folder of its own; woken by wake, or ticked by hand.
 struct Run {
-    explicit Run(WakeSource* wake) : exe((dir.path() + QStringLiteral("/Quarn")).toStdString()) {
+    Run(WakeSource* wake, std::uint8_t flavor)
+        : exe((dir.path() + QStringLiteral("/Quarn")).toStdString()) {
         ConfigRecord record;
         SetDefaults(record);
         record.TimeZone = Zone;
+        record.Flavor = flavor;
         const ConfigFileBytes bytes = EncodeConfigFile(record);
         QFile file(dir.path() + QStringLiteral("/quarn.cfg"));
         if (!file.open(QIODevice::WriteOnly))
@@ -108,7 +111,7 @@ std::pair<QString, QString> ExpectedTime(const Moment& m) {
 
 // The window under test woken by its schedule, and a window ticked every second beside it.
 struct Day {
-    Day() : woken(&wake), ticked(nullptr) {}
+    explicit Day(std::uint8_t flavor = 1) : woken(&wake, flavor), ticked(nullptr, flavor) {}
 
     bool Start(const Moment& from) {
         TestClock::Set(from);
@@ -284,6 +287,26 @@ private slots:
         runFor(10);
         QCOMPARE(day.Window().thud, QStringLiteral("THUD"));
         QCOMPARE(day.Window().time, QStringLiteral(" 0:00:00 (1)"));
+    }
+
+    // With a flavor Quarn does not know, the time line shows its error and never changes: the
+    // window is still woken at local midnight for the new date, and only then.
+    void newDateWithoutATime() {
+        ScopedTestClock clock;
+        Day day(2);
+        QVERIFY(day.Start(MakeMoment(2024, 2, 28, 23, 59, 40)));
+        const QString error = QStringLiteral(" QUARN ERROR. Please turn yourself off.");
+        QCOMPARE(day.Window().time, error);
+        QCOMPARE(day.Window().date,
+                 QStringLiteral(" Prickle-Prickle, day 59 of Chaos, YOLD: 3190 (merrymaking) "));
+        for (int i = 0; i < 40; ++i)
+            day.Second();
+        QVERIFY(TestClock::Now() == MakeMoment(2024, 2, 29, 0, 0, 20));
+        QCOMPARE(day.Window().time, error);
+        QCOMPARE(day.Window().date, QStringLiteral(" St. Tibs' Day, day 0 of , YOLD: 3190 () "));
+        QCOMPARE(day.Window().greeting, QStringLiteral("Today is Saint Tib's Day!  Yeeeeehaa!"));
+        QCOMPARE(day.Window().hint, QStringLiteral("St. Tibs' Day,  0, 3190"));
+        QCOMPARE(day.wakes, 1);
     }
 
     // A new Erisian second repaints the time label alone: the window is not laid out again

@@ -327,6 +327,9 @@ INSTANTIATE_TEST_SUITE_P(
         PrintCase{"StTibsBug",
                   {"--date", "2024-02-29", "--bug-compatible", Span},
                   "St. Tibs' Day, 3190\n"},
+        // Years divisible by 400 keep their leap day.
+        PrintCase{"StTibs2000", {"--date", "2000-02-29", Span}, "St. Tibs' Day, 3166\n"},
+        PrintCase{"StTibs2400", {"--date", "2400-02-29", Span}, "St. Tibs' Day, 3566\n"},
         PrintCase{"StTibsNoSpan",
                   {"--date", "2024-02-29", Fields},
                   "St. Tibs' Day|St. Tibs' Day|||||3190|\n"},
@@ -484,6 +487,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"Month0", {"--date", "2024-00-10"}, "date '2024-00-10' does not exist"},
         BadInput{"NoLeapDay", {"--date", "2023-02-29"}, "date '2023-02-29' does not exist"},
         BadInput{"NoLeapDay1900", {"--date", "1900-02-29"}, "date '1900-02-29' does not exist"},
+        BadInput{"NoLeapDay1700", {"--date", "1700-02-29"}, "date '1700-02-29' does not exist"},
+        BadInput{"NoLeapDay2100", {"--date", "2100-02-29"}, "date '2100-02-29' does not exist"},
         BadInput{"BeforeRange",
                  {"--date", "1600-12-31"},
                  "date '1600-12-31' is outside 1601-01-01..9999-12-31"},

@@ -159,6 +159,8 @@ INSTANTIATE_TEST_SUITE_P(
     Autostart, ExecLine,
     ::testing::Values(ExecCase{"Plain", "/usr/bin/quarn", "/usr/bin/quarn"},
                       ExecCase{"Space", "/opt/My Apps/quarn", R"("/opt/My Apps/quarn")"},
+                      ExecCase{"SpaceInTheName", "/home/eris/bin/my quarn",
+                               R"("/home/eris/bin/my quarn")"},
                       ExecCase{"DoubleQuote", R"(/opt/a"b/quarn)", R"("/opt/a\\"b/quarn")"},
                       ExecCase{"SingleQuote", "/opt/eris's/quarn", R"("/opt/eris's/quarn")"},
                       ExecCase{"Dollar", "/opt/$x/quarn", R"("/opt/\\$x/quarn")"},

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFont>
@@ -356,7 +357,17 @@ private slots:
     void unknownFlavor() {
         ScopedTestClock clock(2024, 1, 5, 7, 0, 30);
         Rig rig;
+        // The file is valid: no box and no dialog at start. One that came anyway (the file taken
+        // for damaged) is closed at once and counted, so that the test fails instead of waiting.
+        QStringList dialogs;
+        QObject watch;
+        PollDialog<QDialog>(&watch, [&dialogs](QDialog* dialog) {
+            dialogs << dialog->windowTitle();
+            dialog->reject();
+        });
         QVERIFY(rig.StartShown(1, false, false, 2));
+        QCOMPARE(dialogs, QStringList());
+        QCOMPARE(rig.messages.Texts(), QStringList());
         QCOMPARE(rig.form->Label_Quarn->text(),
                  QStringLiteral(" QUARN ERROR. Please turn yourself off."));
         QCOMPARE(rig.form->Label_Date->text(),

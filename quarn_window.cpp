@@ -25,6 +25,10 @@ int RunWindow(int argc, char* argv[], bool minimized) {
         std::fprintf(stderr, "quarn: %s\n", reason.c_str());
         return 1;
     }
+    // A request to end waits from here until the handlers are in place, so that it cannot end
+    // Quarn with the lock left behind. Held before the application starts threads: they keep it
+    // held, and every request goes to this thread.
+    quarn::QuitSignalsHeld held;
     // Quarn repaints a small area a few times a minute. A picture sent in the X request needs no
     // answer; one in shared memory makes Qt wait for the server's answer before the next paint,
     // which wakes two threads. Read when the connection opens, then dropped again so that
@@ -46,6 +50,8 @@ int RunWindow(int argc, char* argv[], bool minimized) {
     const std::string settingsFile = quarn::ConfigFileName(executable);
     quarn::SingleInstance instance(QString::fromStdString(settingsFile));
     if (!instance.First()) {
+        // Holding no lock, a second start ends at once when asked to.
+        held.Release();
         QString why;
         if (instance.ShowFirst(5000, &why))
             return 0;
@@ -60,13 +66,14 @@ int RunWindow(int argc, char* argv[], bool minimized) {
 
     quarn::Application application;
     application.SetTitle(QString::fromLatin1(quarn::ApplicationTitle));
-    QObject::connect(&instance, &quarn::SingleInstance::ShowRequested, &application,
-                     &quarn::Application::BringBack);
+    quarn::BringBackOnRequest(instance, application);
     // A logout, kill, Ctrl-C or a closed terminal ends Quarn as Exit does: whatever box is open
     // closes, and the lock and the bus name go with it.
     quarn::QuitSignals quitSignals;
     QObject::connect(&quitSignals, &quarn::QuitSignals::Received, &application,
                      &quarn::Application::Exit);
+    // One that came since the lock was taken reaches the handler now and ends Quarn as Exit does.
+    held.Release();
 
     quarn::QtMessageService messages;
     const std::unique_ptr<quarn::SoundPlayer> sound = quarn::MakeSystemSoundPlayer();

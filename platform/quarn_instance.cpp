@@ -1,5 +1,7 @@
 #include "platform/quarn_instance.h"
 
+#include "platform/quarn_app.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QEvent>
@@ -116,6 +118,11 @@ bool SingleInstance::ShowFirst(int timeoutMs, QString* why) const {
     if (why != nullptr)
         *why = reason;
     return answered;
+}
+
+void BringBackOnRequest(SingleInstance& instance, Application& application) {
+    QObject::connect(&instance, &SingleInstance::ShowRequested, &application,
+                     &Application::BringBack);
 }
 
 }  // namespace quarn

@@ -76,4 +76,9 @@ private:
     bool serveAsked_ = false;
 };
 
+class Application;
+
+// A later start's request brings this Quarn back from the tray and to the front.
+void BringBackOnRequest(SingleInstance& instance, Application& application);
+
 }  // namespace quarn

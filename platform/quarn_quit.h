@@ -36,4 +36,25 @@ private:
     QSocketNotifier* notifier_ = nullptr;
 };
 
+// Holds SIGTERM, SIGINT and SIGHUP back from the thread that makes it, and from the threads
+// started from it meanwhile, until Release or the end of its scope; one that came meanwhile
+// is delivered then. Made before the instance lock is taken and released once QuitSignals
+// watches: a request to end in between would otherwise end Quarn at once, its lock left
+// behind. On Windows it holds nothing.
+class QuitSignalsHeld {
+public:
+    QuitSignalsHeld();
+    ~QuitSignalsHeld();
+
+    QuitSignalsHeld(const QuitSignalsHeld&) = delete;
+    QuitSignalsHeld& operator=(const QuitSignalsHeld&) = delete;
+
+    // Lets through the signals that were not held before it; once only.
+    void Release();
+
+private:
+    // Of the three, those this object holds back (bit n for signal number n).
+    unsigned long held_ = 0;
+};
+
 }  // namespace quarn

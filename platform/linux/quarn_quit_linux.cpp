@@ -1,5 +1,7 @@
 #include "platform/quarn_quit.h"
 
+#include <fcntl.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -80,6 +82,38 @@ int Drain() {
 }
 
 }  // namespace
+
+QuitSignalsHeld::QuitSignalsHeld() {
+    sigset_t three;
+    sigemptyset(&three);
+    for (const int number : Requests)
+        sigaddset(&three, number);
+    sigset_t before;
+    if (::pthread_sigmask(SIG_BLOCK, &three, &before) != 0)
+        return;
+    // Those held already by whoever started Quarn stay held after Release.
+    for (const int number : Requests) {
+        if (sigismember(&before, number) == 0)
+            held_ |= 1UL << number;
+    }
+}
+
+QuitSignalsHeld::~QuitSignalsHeld() {
+    Release();
+}
+
+void QuitSignalsHeld::Release() {
+    if (held_ == 0)
+        return;
+    sigset_t release;
+    sigemptyset(&release);
+    for (const int number : Requests) {
+        if ((held_ & (1UL << number)) != 0)
+            sigaddset(&release, number);
+    }
+    held_ = 0;
+    ::pthread_sigmask(SIG_UNBLOCK, &release, nullptr);
+}
 
 QuitSignals::QuitSignals(QObject* parent) : QObject(parent) {
     if (!MakeSocket()) {

@@ -61,4 +61,10 @@ QuitSignals::~QuitSignals() {
 
 void QuitSignals::Read() {}
 
+QuitSignalsHeld::QuitSignalsHeld() = default;
+
+QuitSignalsHeld::~QuitSignalsHeld() = default;
+
+void QuitSignalsHeld::Release() {}
+
 }  // namespace quarn

@@ -135,6 +135,22 @@ private:
     // is null), on this test's bus and runtime folder. Signals as a shell with job control
     // leaves them, except SIGHUP ignored (as by nohup) when asked.
     void StartQuarn(QProcess& quarn, const QByteArray* settings, bool hangupIgnored = false) {
+        PrepareQuarn(quarn, settings, hangupIgnored);
+        if (QTest::currentTestFailed())
+            return;
+        quarn.start(RealExecutable(), {});
+        QVERIFY(quarn.waitForStarted(30000));
+        // Its name is taken once what it shows first (the window, or a box at start) is on
+        // screen, from its running message loop.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            Owned(InstanceBusName(RealSettings())) || quarn.state() == QProcess::NotRunning, 60000);
+        QVERIFY2(quarn.state() == QProcess::Running, quarn.readAll().constData());
+    }
+
+    QString RealExecutable() { return folder_.filePath(QStringLiteral("real/quarn")); }
+
+    // The copy, its settings and its environment, for StartQuarn.
+    void PrepareQuarn(QProcess& quarn, const QByteArray* settings, bool hangupIgnored) {
         const QString folder = folder_.filePath(QStringLiteral("real"));
         QDir(folder).mkpath(QStringLiteral("."));
         const QString executable = folder + QStringLiteral("/quarn");
@@ -165,13 +181,6 @@ private:
             if (hangupIgnored)
                 std::signal(SIGHUP, SIG_IGN);
         });
-        quarn.start(executable, {});
-        QVERIFY(quarn.waitForStarted(30000));
-        // Its name is taken once what it shows first (the window, or a box at start) is on
-        // screen, from its running message loop.
-        QTRY_VERIFY_WITH_TIMEOUT(
-            Owned(InstanceBusName(RealSettings())) || quarn.state() == QProcess::NotRunning, 60000);
-        QVERIFY2(quarn.state() == QProcess::Running, quarn.readAll().constData());
     }
 
     QString RealSettings() { return folder_.filePath(QStringLiteral("real/quarn.cfg")); }
@@ -591,6 +600,40 @@ private slots:
         LeavesNothing(lock);
     }
 
+    // SIGTERM in the moment after the lock is made, before the message loop runs: Quarn still
+    // ends as Exit does, with status 0, and leaves no lock behind.
+    void signalJustAfterTheLock() {
+        const QByteArray plain = PlainSettings();
+        QProcess quarn;
+        PrepareQuarn(quarn, &plain, false);
+        if (QTest::currentTestFailed())
+            return;
+        QProcessEnvironment env = quarn.processEnvironment();
+        env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(QUARN_SIGNAL_AFTER_LOCK));
+        // Under AddressSanitizer the sanitizer's library must otherwise come first.
+        env.insert(QStringLiteral("ASAN_OPTIONS"), env.value(QStringLiteral("ASAN_OPTIONS")) +
+                                                       QStringLiteral(":verify_asan_link_order=0"));
+        quarn.setProcessEnvironment(env);
+        QString lock;
+        {
+            const SingleInstance probe(RealSettings(), runtime_.path(), address_);
+            QVERIFY(probe.First());
+            lock = probe.LockPath();
+        }
+        QVERIFY(!QFile::exists(lock));
+        quarn.start(RealExecutable(), {});
+        QVERIFY(quarn.waitForStarted(30000));
+        const bool ended = quarn.waitForFinished(60000);
+        const QByteArray output = quarn.readAll();
+        QVERIFY2(ended, "still running a minute after the signal");
+        QVERIFY2(quarn.exitStatus() == QProcess::NormalExit,
+                 qPrintable(QStringLiteral("ended by signal %1; output: %2")
+                                .arg(quarn.exitCode())
+                                .arg(QString::fromLocal8Bit(output))));
+        QVERIFY2(quarn.exitCode() == 0, output.constData());
+        LeavesNothing(lock);
+    }
+
     // Signals in a burst while Quarn is ending, all three kinds mixed: it still ends with 0
     // and leaves nothing behind.
     void burstOfSignals() {
@@ -668,6 +711,28 @@ private slots:
         application.BringBack();
         QCOMPARE(restored.count(), 1);
         QVERIFY(window.isVisible());
+    }
+
+    // A later start brings back the window of a Quarn that started in the tray, through the
+    // same wiring as the program's.
+    void laterStartBringsBackTheWindow() {
+        QWidget window;
+        Application application([] { return true; }, [] {});
+        application.SetMainWindow(&window);
+        application.StartMinimized();
+        QVERIFY(!window.isVisible());
+        const QString settings = Settings(QStringLiteral("tray"));
+        SingleInstance first(settings, runtime_.path(), address_);
+        QVERIFY(first.First());
+        BringBackOnRequest(first, application);
+        QString why;
+        QVERIFY2(first.Serve(&why), qPrintable(why));
+        SingleInstance later(settings, runtime_.path(), address_);
+        QVERIFY(!later.First());
+        auto answered = std::async(std::launch::async, [&later] { return later.ShowFirst(); });
+        QTRY_VERIFY_WITH_TIMEOUT(window.isVisible(), 20000);
+        QVERIFY(answered.get());
+        QVERIFY(!application.Minimized());
     }
 
     // Without a notification area a hidden window could not be reached: it starts minimized

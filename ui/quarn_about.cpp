@@ -28,6 +28,7 @@
 #include <utility>
 
 #include "ui/about_texts.h"
+#include "ui/quarn_look.h"
 
 namespace quarn {
 
@@ -46,20 +47,6 @@ std::uint32_t ClockSeed() {
 
 QString FromText(std::string_view text) {
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-void SetTextColour(QWidget* widget, const QColor& colour) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Text, colour);
-    palette.setColor(QPalette::WindowText, colour);
-    palette.setColor(QPalette::ButtonText, colour);
-    widget->setPalette(palette);
-}
-
-QFont PixelFont(QFont font, int pixels, bool bold = false) {
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
 }
 
 // Read-only, borderless, no word wrap, filling its page.

@@ -35,6 +35,7 @@
 #include "settings/quarn_files.h"
 #include "settings/quarn_zone.h"
 #include "ui/quarn_labels.h"
+#include "ui/quarn_look.h"
 
 namespace quarn {
 
@@ -89,10 +90,6 @@ QDate EncodeDate(unsigned year, unsigned month, unsigned day) {
     return date;
 }
 
-QString FromEngine(std::string_view cp437) {
-    return QString::fromStdString(Cp437ToUtf8(cp437));
-}
-
 // The system's date format with the whole year: "yy" would hide the century of dates that
 // the picker reaches centuries apart.
 QString DateFormat(QLocale::FormatType type) {
@@ -101,12 +98,6 @@ QString DateFormat(QLocale::FormatType type) {
         format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
     }
     return format;
-}
-
-QFont PixelFont(QFont font, int pixels, bool bold = false) {
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
 }
 
 QPushButton* MakeButton(QWidget* parent, const QString& caption, const QString& hint,
@@ -237,12 +228,7 @@ TForm_Convert::TForm_Convert(QWidget* owner, const Services& services, const Con
     // The result: a lowered bevel in the window colour, 5 pixels in.
     Panel2 = new QFrame(this);
     Panel2->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    Panel2->setAutoFillBackground(true);
-    {
-        QPalette palette = Panel2->palette();
-        palette.setColor(QPalette::Window, palette.color(QPalette::Base));
-        Panel2->setPalette(palette);
-    }
+    FillWithWindowColour(Panel2);
     // A word too long for the line breaks where the line ends: the dialog keeps its width.
     Label1 = new WrappedLabel(Panel2);
     Label1->setTextFormat(Qt::PlainText);

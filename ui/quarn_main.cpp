@@ -24,7 +24,6 @@
 #include "engine/quarn_date.h"
 #include "engine/quarn_quarn.h"
 #include "engine/quarn_schedule.h"
-#include "engine/quarn_text.h"
 #include "platform/quarn_picture.h"
 #include "settings/autostart.h"
 #include "settings/quarn_files.h"
@@ -32,6 +31,7 @@
 #include "ui/quarn_about.h"
 #include "ui/quarn_convert.h"
 #include "ui/quarn_labels.h"
+#include "ui/quarn_look.h"
 #include "ui/quarn_set.h"
 
 namespace quarn {
@@ -59,9 +59,7 @@ void SetText(QLabel* label, const QString& text) {
 QFont FaceFont(const QStringList& families, int pixels, bool bold) {
     QFont font;
     font.setFamilies(families);
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
+    return PixelFont(font, pixels, bold);
 }
 
 const QStringList SansFaces{QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
@@ -95,10 +93,7 @@ QFrame* MakePanel(const QString& name, QLabel* label) {
     auto* panel = new QFrame;
     panel->setObjectName(name);
     panel->setFrameShape(QFrame::NoFrame);
-    panel->setAutoFillBackground(true);
-    QPalette palette = panel->palette();
-    palette.setColor(QPalette::Window, palette.color(QPalette::Base));
-    panel->setPalette(palette);
+    FillWithWindowColour(panel);
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(5, 5, 5, 5);
     label->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
@@ -194,7 +189,7 @@ void TForm_Quarn::BuildControls() {
     const QStringList verdanaFaces = InstalledFrom(VerdanaFaces);
     setFont(FaceFont(sansFaces, 11, false));
     // 410 by 175 outside, with the usual frame and caption.
-    resize(402, 148);
+    resize(Scaled(402), Scaled(148));
     CentreOnScreen(this);
 
     auto* layout = new QVBoxLayout(this);
@@ -239,12 +234,9 @@ void TForm_Quarn::BuildControls() {
 
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setFixedHeight(19);
+    StatusBar1->setFixedHeight(Scaled(19));
     StatusBar1->setFont(FaceFont(sansFaces, 11, false));
-    QPalette black = StatusBar1->palette();
-    black.setColor(QPalette::WindowText, Qt::black);
-    StatusBar1->setPalette(black);
-    const int widths[3] = {65, 55, 100};
+    const int widths[3] = {Scaled(65), Scaled(55), Scaled(100)};
     for (int i = 0; i < 3; ++i) {
         // The greeting's panel cuts a long text with "…" and shows it whole as its tooltip.
         QLabel* panel = i < 2 ? new QLabel(StatusBar1) : new ElidedLabel(StatusBar1);
@@ -252,6 +244,7 @@ void TForm_Quarn::BuildControls() {
         panel->setTextFormat(Qt::PlainText);
         panel->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
         panel->setIndent(3);
+        SetTextColour(panel, Qt::black);
         panel->setMinimumWidth(widths[i]);
         if (i < 2) {
             panel->setFixedWidth(widths[i]);
@@ -460,8 +453,7 @@ void TForm_Quarn::UpdateDisplay() {
     if (timeShown_ != timeKey) {
         if (time.Valid) {
             SetText(Label_Quarn,
-                    QLatin1Char(' ') +
-                        QString::fromLatin1(ErisianTimeLine(time, config_.Flavor).view()));
+                    QLatin1Char(' ') + FromEngine(ErisianTimeLine(time, config_.Flavor).view()));
             SetText(StatusPanels[1], time.Thud ? QStringLiteral("THUD") : QString());
         } else {
             SetText(Label_Quarn, QStringLiteral(" QUARN ERROR. Please turn yourself off."));
@@ -475,9 +467,7 @@ void TForm_Quarn::UpdateDisplay() {
     const DateKey key{date.Valid,       date.WeekdayName, date.SeasonName, date.DayWord,
                       date.HolydayText, date.DayOfSeason, date.Yold};
     if (!dateTexts_.built || !(dateTexts_.key == key)) {
-        const auto text = [](std::string_view bytes) {
-            return QString::fromUtf8(Cp437ToUtf8(bytes));
-        };
+        const auto text = [](std::string_view bytes) { return FromEngine(bytes); };
         const QString weekday = text(date.WeekdayName);
         const QString season = text(date.SeasonName);
         const QString day = Decimal(date.DayOfSeason);
@@ -656,9 +646,9 @@ void TForm_Quarn::ApplicationRestore() {
 }
 
 void TForm_Quarn::FirstShow() {
+    const int quarnHeight = Scaled(QuarnPanelHeight);
     Splitter1->setSizes(
-        {std::max(0, Splitter1->height() - QuarnPanelHeight - Splitter1->handleWidth()),
-         QuarnPanelHeight});
+        {std::max(0, Splitter1->height() - quarnHeight - Splitter1->handleWidth()), quarnHeight});
     // After the window is on screen, so that a dialog it opens stands in front of it.
     QMetaObject::invokeMethod(
         this, [this] { Run([this] { FormActivate(); }); }, Qt::QueuedConnection);

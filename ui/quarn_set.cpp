@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "settings/quarn_zone.h"
+#include "ui/quarn_look.h"
 
 namespace quarn {
 
@@ -29,12 +30,10 @@ QLabel* BoldText(const QString& text, const QColor& color, QWidget* parent, int 
     QFont font = label->font();
     font.setBold(true);
     if (pointSize > 0) {
-        font.setPointSize(pointSize);
+        font.setPointSizeF(pointSize * FontScale());
     }
     label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    SetTextColour(label, color);
     return label;
 }
 
@@ -64,10 +63,7 @@ TForm_Set::TForm_Set(QWidget* owner, const Services& services)
     // Middle: the track bar with its three marks, then the switches.
     Panel3 = new QFrame(this);
     Panel3->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    Panel3->setAutoFillBackground(true);
-    QPalette window = Panel3->palette();
-    window.setColor(QPalette::Window, window.color(QPalette::Base));
-    Panel3->setPalette(window);
+    FillWithWindowColour(Panel3);
     TrackBar_TZ = new QSlider(Qt::Vertical, Panel3);
     TrackBar_TZ->setRange(-ZoneLimit, ZoneLimit);
     TrackBar_TZ->setValue(0);

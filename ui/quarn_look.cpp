@@ -1,0 +1,151 @@
+#include "ui/quarn_look.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QFontInfo>
+#include <QImage>
+#include <QPainter>
+#include <QPalette>
+#include <QPixmap>
+#include <QWidget>
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "engine/quarn_text.h"
+
+namespace quarn {
+
+namespace {
+
+// The size of the desktop font the windows' pixel sizes are given for.
+constexpr qreal DefaultPoints = 9;
+
+double Channel(double value) {
+    value /= 255.0;
+    return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+}
+
+double Luminance(const QColor& colour) {
+    const QColor rgb = colour.toRgb();
+    return 0.2126 * Channel(rgb.red()) + 0.7152 * Channel(rgb.green()) +
+           0.0722 * Channel(rgb.blue());
+}
+
+bool IsDark(const QColor& ground) {
+    return Contrast(ground, Qt::white) > Contrast(ground, Qt::black);
+}
+
+// The colour a widget's text stands on: its own ground where it paints one, else that of the
+// nearest ancestor that does, else the window's.
+QColor GroundOf(const QWidget* widget) {
+    if (const auto* area = qobject_cast<const QAbstractScrollArea*>(widget))
+        return area->viewport()->palette().color(area->viewport()->backgroundRole());
+    for (const QWidget* w = widget; w != nullptr; w = w->parentWidget()) {
+        if (w->autoFillBackground() || w->isWindow())
+            return w->palette().color(w->backgroundRole());
+    }
+    return widget->palette().color(QPalette::Window);
+}
+
+}  // namespace
+
+qreal FontScale() {
+    const QFont desktop = QApplication::font();
+    const qreal points =
+        desktop.pointSizeF() > 0 ? desktop.pointSizeF() : QFontInfo(desktop).pointSizeF();
+    return std::max<qreal>(1, points / DefaultPoints);
+}
+
+int Scaled(int pixels) {
+    return static_cast<int>(std::lround(pixels * FontScale()));
+}
+
+QFont PixelFont(QFont face, int pixels, bool bold) {
+    face.setPixelSize(Scaled(pixels));
+    face.setBold(bold);
+    return face;
+}
+
+QString FromEngine(std::string_view cp437) {
+    return QString::fromStdString(Cp437ToUtf8(cp437));
+}
+
+void FillWithWindowColour(QWidget* panel) {
+    panel->setAutoFillBackground(true);
+    QPalette palette = panel->palette();
+    palette.setColor(QPalette::Window, palette.color(QPalette::Base));
+    panel->setPalette(palette);
+}
+
+double Contrast(const QColor& a, const QColor& b) {
+    const double la = Luminance(a);
+    const double lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor Readable(const QColor& wanted, const QColor& ground, const QColor& text) {
+    // The windows' colours were chosen for a light ground; there they keep their look (red on
+    // white is 4:1).
+    const double contrast = Contrast(wanted, ground);
+    if (contrast >= ReadableContrast || (!IsDark(ground) && contrast >= 3))
+        return wanted;
+    if (Contrast(text, ground) >= ReadableContrast) {
+        // The least step toward the palette's text colour that reads keeps most of the hue.
+        const QColor from = wanted.toRgb();
+        const QColor to = text.toRgb();
+        for (int step = 1; step < 10; ++step) {
+            const double t = step / 10.0;
+            const QColor mixed(
+                static_cast<int>(std::lround(from.red() + (to.red() - from.red()) * t)),
+                static_cast<int>(std::lround(from.green() + (to.green() - from.green()) * t)),
+                static_cast<int>(std::lround(from.blue() + (to.blue() - from.blue()) * t)));
+            if (Contrast(mixed, ground) >= ReadableContrast)
+                return mixed;
+        }
+        return to;
+    }
+    return IsDark(ground) ? QColor(Qt::white) : QColor(Qt::black);
+}
+
+void SetTextColour(QWidget* widget, const QColor& wanted) {
+    const QColor ground = GroundOf(widget);
+    QPalette palette = widget->palette();
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(role, Readable(wanted, ground, palette.color(role)));
+    widget->setPalette(palette);
+}
+
+QIcon ForGround(const QIcon& icon, const QColor& ground) {
+    if (!IsDark(ground) || icon.isNull())
+        return icon;
+    QList<QSize> sizes = icon.availableSizes();
+    if (sizes.isEmpty())
+        sizes = {QSize(16, 16), QSize(32, 32)};
+    QIcon rimmed;
+    for (const QSize& size : sizes) {
+        const QImage picture =
+            icon.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        // The picture's shape in a light colour, one pixel wider all round, under the picture.
+        QImage shape = picture;
+        {
+            QPainter tint(&shape);
+            tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            tint.fillRect(shape.rect(), QColor(0xf4, 0xf4, 0xf4));
+        }
+        QImage drawn(picture.size(), QImage::Format_ARGB32_Premultiplied);
+        drawn.setDevicePixelRatio(picture.devicePixelRatio());
+        drawn.fill(Qt::transparent);
+        {
+            QPainter painter(&drawn);
+            for (int dx = -1; dx <= 1; ++dx)
+                for (int dy = -1; dy <= 1; ++dy)
+                    painter.drawImage(QPoint(dx, dy), shape);
+            painter.drawImage(QPoint(0, 0), picture);
+        }
+        rimmed.addPixmap(QPixmap::fromImage(drawn));
+    }
+    return rimmed;
+}
+
+}  // namespace quarn

@@ -24,11 +24,15 @@ std::string ExecArgument(std::string_view argument);
 // The entry that starts the executable at that path into the notification area.
 std::string AutostartEntry(std::string_view executablePath);
 
-// Whether something is at file (a link is followed); a failure to look counts as nothing. On
-// Windows, whether the value there starts the executable at executablePath (the running one
-// when empty), whatever the case of its letters or its slashes: another copy's value is off for
-// this one.
+// Whether the entry at file starts the executable at executablePath: this copy of Quarn. A
+// missing or unreadable entry, or one for another copy, is off for this one. With no path, on
+// Linux, whether something is at file at all (a link is followed); on Windows the running
+// executable is meant, whatever the case of its letters or its slashes.
 bool AutostartOn(const std::string& file, std::string_view executablePath = {});
+
+// Linux: the program a desktop entry's Exec line starts (through env or not), as a path; empty
+// when it has none.
+std::string AutostartProgram(std::string_view entry);
 
 // Writes the entry for executablePath to file, making its folders (on), or removes file (off).
 // The write replaces the file in one step. A failure raises FileError naming file; so does an

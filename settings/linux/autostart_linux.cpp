@@ -2,10 +2,13 @@
 
 #include "settings/autostart.h"
 
+#include <fcntl.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <span>
 #include <system_error>
+#include <vector>
 
 #include "settings/config.h"
 #include "settings/file_error.h"
@@ -65,6 +68,72 @@ bool ValidUtf8(std::string_view text) {
     return true;
 }
 
+// A value's string escapes undone.
+std::string UnescapeValue(std::string_view value) {
+    std::string out;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] != '\\' || i + 1 == value.size()) {
+            out += value[i];
+            continue;
+        }
+        switch (value[++i]) {
+            case 's':
+                out += ' ';
+                break;
+            case 'n':
+                out += '\n';
+                break;
+            case 't':
+                out += '\t';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            default:
+                out += value[i];
+        }
+    }
+    return out;
+}
+
+// The words of an Exec value as the desktop reads them, field codes left out.
+std::vector<std::string> ExecWords(std::string_view exec) {
+    std::vector<std::string> words;
+    std::string word;
+    bool inWord = false;
+    for (std::size_t i = 0; i < exec.size(); ++i) {
+        const char c = exec[i];
+        if (c == '"') {
+            inWord = true;
+            for (++i; i < exec.size() && exec[i] != '"'; ++i) {
+                if (exec[i] == '\\' && i + 1 < exec.size())
+                    ++i;
+                word += exec[i];
+            }
+        } else if (c == ' ' || c == '\t') {
+            if (inWord)
+                words.push_back(word);
+            word.clear();
+            inWord = false;
+        } else {
+            inWord = true;
+            word += c;
+        }
+    }
+    if (inWord)
+        words.push_back(word);
+    for (std::string& w : words) {
+        std::string plain;
+        for (std::size_t i = 0; i < w.size(); ++i) {
+            plain += w[i];
+            if (w[i] == '%' && i + 1 < w.size() && w[i + 1] == '%')
+                ++i;
+        }
+        w = plain;
+    }
+    return words;
+}
+
 }  // namespace
 
 std::string AutostartFile() {
@@ -99,7 +168,11 @@ std::string AutostartEntry(std::string_view executablePath) {
         "Type=Application\n"
         "Name=Quarn\n"
         "Comment=Today's Discordian date and the Erisian time in the notification area\n";
-    entry += "Exec=" + ExecArgument(executablePath) + " --minimized\n";
+    // GLib looks for the program as written, "%%" and all, before it expands field codes: a
+    // path with a '%' is handed to env, which GLib finds.
+    const bool percent = executablePath.find('%') != std::string_view::npos;
+    entry += "Exec=" + std::string(percent ? "env " : "") + ExecArgument(executablePath) +
+             " --minimized\n";
     // The desktop skips the entry once that program is gone.
     entry += "TryExec=" + EscapeValue(executablePath) + "\n";
     entry += "Icon=" QUARN_APP_ID
@@ -109,11 +182,41 @@ std::string AutostartEntry(std::string_view executablePath) {
     return entry;
 }
 
+std::string AutostartProgram(std::string_view entry) {
+    bool inEntry = false;
+    std::size_t start = 0;
+    while (start < entry.size()) {
+        std::size_t end = entry.find('\n', start);
+        if (end == std::string_view::npos)
+            end = entry.size();
+        const std::string_view line = entry.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.front() == '[') {
+            inEntry = line == "[Desktop Entry]";
+            continue;
+        }
+        if (!inEntry || line.substr(0, 5) != "Exec=")
+            continue;
+        std::vector<std::string> words = ExecWords(UnescapeValue(line.substr(5)));
+        if (!words.empty() && words.front() == "env" && words.size() > 1)
+            words.erase(words.begin());
+        return words.empty() ? std::string() : words.front();
+    }
+    return {};
+}
+
 bool AutostartOn(const std::string& file, std::string_view executablePath) {
-    // Any entry there starts Quarn: the desktop reads only this one file.
-    static_cast<void>(executablePath);
     try {
-        return posix::KindAt(file, "Cannot open") != posix::Kind::Missing;
+        if (executablePath.empty())
+            return posix::KindAt(file, "Cannot open") != posix::Kind::Missing;
+        if (posix::KindAt(file, "Cannot open") != posix::Kind::Regular)
+            return false;
+        posix::File in(file, O_RDONLY, "Cannot open");
+        // An entry is a few hundred bytes; more is no entry of Quarn's.
+        std::vector<std::uint8_t> bytes(65536);
+        const std::size_t size = in.Read(bytes.data(), bytes.size());
+        return AutostartProgram(std::string_view(reinterpret_cast<const char*>(bytes.data()),
+                                                 size)) == executablePath;
     } catch (const std::system_error&) {
         return false;
     }

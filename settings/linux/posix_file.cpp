@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <string>
 #include <system_error>
 #include <utility>
 
@@ -20,6 +21,27 @@ namespace {
 
 bool Openable(mode_t mode) {
     return S_ISREG(mode) || S_ISCHR(mode);
+}
+
+// A file cannot be made because a folder on its way is missing: the first missing folder, and
+// why it could not be made there (its parent's refusal, else that it is missing).
+bool MissingFolder(const std::string& path, std::string& folder, int& error) {
+    std::string missing;
+    std::string::size_type slash = path.rfind('/');
+    struct stat info {};
+    while (slash != std::string::npos && slash > 0) {
+        const std::string parent = path.substr(0, slash);
+        if (::stat(parent.c_str(), &info) == 0) {
+            if (missing.empty())
+                return false;
+            folder = missing;
+            error = ::access(parent.c_str(), W_OK | X_OK) != 0 ? errno : ENOENT;
+            return true;
+        }
+        missing = parent;
+        slash = parent.rfind('/');
+    }
+    return false;
 }
 
 }  // namespace
@@ -54,6 +76,12 @@ File::File(const std::string& path, int flags, std::string_view what) : path_(pa
         // ENXIO: a pipe with no reader, or a socket.
         if (error == ENXIO && ::stat(path.c_str(), &info) == 0 && !Openable(info.st_mode)) {
             Fail(what, path_, MakeErrorCode(FileProblem::NotRegular));
+        }
+        // "No such file" would hide the cause: the folder that could not be made.
+        std::string folder;
+        int cause = 0;
+        if (error == ENOENT && (flags & O_CREAT) != 0 && MissingFolder(path, folder, cause)) {
+            Fail(what, folder, cause);
         }
         Fail(what, path_, error);
     }

@@ -10,10 +10,15 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "settings/autostart.h"
+
+#ifdef QUARN_HAVE_GIO
+#include <gio/gdesktopappinfo.h>
+#endif
 #include "settings/file_error.h"
 #include "tests/support/file_fixture.h"
 
@@ -130,7 +135,8 @@ INSTANTIATE_TEST_SUITE_P(Autostart, AutostartPlace, ::testing::ValuesIn(test::Co
 struct ExecCase {
     const char* name;
     const char* path;
-    const char* exec;  // the Exec line's program as it stands in the file
+    const char* exec;           // the Exec line's program as it stands in the file
+    const char* launcher = "";  // what stands before it on the line
 };
 
 void PrintTo(const ExecCase& c, std::ostream* os) {
@@ -144,9 +150,12 @@ class ExecLine : public ::testing::TestWithParam<ExecCase> {};
 TEST_P(ExecLine, ProgramIsQuotedAsTheDesktopEntryRulesSay) {
     EXPECT_EQ(ExecArgument(GetParam().path), GetParam().exec);
     const std::string entry = AutostartEntry(GetParam().path);
-    EXPECT_NE(entry.find("\nExec=" + std::string(GetParam().exec) + " --minimized\n"),
+    EXPECT_NE(entry.find("\nExec=" + std::string(GetParam().launcher) + GetParam().exec +
+                         " --minimized\n"),
               std::string::npos)
         << entry;
+    // Read back, the entry names the program it was written for.
+    EXPECT_EQ(AutostartProgram(entry), GetParam().path);
 
     TempFolder temp;
     const fs::path file = temp.Path() / EntryName;
@@ -167,13 +176,104 @@ INSTANTIATE_TEST_SUITE_P(
                       ExecCase{"Backtick", "/opt/`x`/quarn", R"("/opt/\\`x\\`/quarn")"},
                       // One backslash: escaped for the quotes, then both escaped for the string.
                       ExecCase{"Backslash", R"(/opt/a\b/quarn)", R"("/opt/a\\\\b/quarn")"},
-                      ExecCase{"Percent", "/opt/50%/quarn", "/opt/50%%/quarn"},
+                      // GLib looks for the program before it expands "%%": env stands first.
+                      ExecCase{"Percent", "/opt/50%/quarn", "/opt/50%%/quarn", "env "},
                       ExecCase{"Tab", "/opt/a\tb/quarn", R"("/opt/a\tb/quarn")"},
                       ExecCase{"Parentheses", "/opt/quarn (2)/quarn", R"("/opt/quarn (2)/quarn")"},
                       ExecCase{"Tilde", "/opt/~eris/quarn", R"("/opt/~eris/quarn")"},
                       ExecCase{"Equals", "/opt/a=b/quarn", "/opt/a=b/quarn"},
                       ExecCase{"Utf8", "/opt/Erisstraße/quarn", "/opt/Erisstraße/quarn"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct ProgramCase {
+    const char* name;
+    const char* entry;
+    const char* program;
+};
+
+void PrintTo(const ProgramCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class EntryProgram : public ::testing::TestWithParam<ProgramCase> {};
+
+// The program an entry starts, as the desktop reads its Exec line.
+TEST_P(EntryProgram, IsReadFromTheExecLine) {
+    EXPECT_EQ(AutostartProgram(GetParam().entry), GetParam().program);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Autostart, EntryProgram,
+    ::testing::Values(
+        ProgramCase{"Plain", "[Desktop Entry]\nExec=/usr/bin/quarn --minimized\n",
+                    "/usr/bin/quarn"},
+        ProgramCase{"Quoted", "[Desktop Entry]\nExec=\"/opt/My Apps/quarn\"\n",
+                    "/opt/My Apps/quarn"},
+        // "\\s" is a blank once the string is read; quoted, it stays in the word.
+        ProgramCase{"EscapedBlank", "[Desktop Entry]\nExec=\"/opt/My\\sApps/quarn\" -m\n",
+                    "/opt/My Apps/quarn"},
+        ProgramCase{"EscapedBlankUnquoted", "[Desktop Entry]\nExec=/opt/My\\sApps/quarn\n",
+                    "/opt/My"},
+        ProgramCase{"Env", "[Desktop Entry]\nExec=env /opt/50%%/quarn --minimized\n",
+                    "/opt/50%/quarn"},
+        ProgramCase{"OtherGroupFirst",
+                    "[Desktop Action x]\nExec=/bin/false\n[Desktop Entry]\nExec=/bin/quarn\n",
+                    "/bin/quarn"},
+        ProgramCase{"NoExec", "[Desktop Entry]\nName=Quarn\n", ""},
+        ProgramCase{"NotAnEntry", "Exec=/bin/quarn\n", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Whether the entry at a path starts this copy: only an entry for this very program does.
+TEST(AutostartEntry, StartsThisCopyOnly) {
+    TempFolder temp;
+    const fs::path file = temp.Path() / EntryName;
+    EXPECT_FALSE(AutostartOn(file.string(), "/opt/quarn/bin/quarn"));
+    SetAutostart(file.string(), true, "/opt/quarn/bin/quarn");
+    EXPECT_TRUE(AutostartOn(file.string(), "/opt/quarn/bin/quarn"));
+    EXPECT_FALSE(AutostartOn(file.string(), "/home/eris/quarn/quarn"));
+    EXPECT_FALSE(AutostartOn(file.string(), "/opt/quarn/bin/quar"));
+    fs::remove(file);
+    fs::create_directories(file);
+    EXPECT_FALSE(AutostartOn(file.string(), "/opt/quarn/bin/quarn"));
+}
+
+#ifdef QUARN_HAVE_GIO
+// GLib-based sessions start the entry: GLib accepts it and runs the program with its argument,
+// also from a folder whose name holds a '%' or a blank.
+TEST(AutostartEntry, GlibStartsIt) {
+    for (const char* folderName : {"plain", "50%", "My Apps", "a%%b"}) {
+        TempFolder temp;
+        const fs::path folder = temp.Path() / folderName;
+        fs::create_directories(folder);
+        const fs::path program = folder / "quarn";
+        {
+            std::ofstream out(program);
+            out << "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > \"$0.ran\"\n";
+        }
+        fs::permissions(program, fs::perms::owner_all);
+        const fs::path file = temp.Path() / EntryName;
+        SetAutostart(file.string(), true, program.string());
+        GDesktopAppInfo* info = g_desktop_app_info_new_from_filename(file.c_str());
+        ASSERT_NE(info, nullptr) << folderName << ": GLib refuses\n" << ReadText(file);
+        GError* error = nullptr;
+        const gboolean launched = g_app_info_launch(G_APP_INFO(info), nullptr, nullptr, &error);
+        EXPECT_TRUE(launched) << folderName << ": " << (error ? error->message : "");
+        if (error != nullptr)
+            g_error_free(error);
+        g_object_unref(info);
+        const fs::path ran = program.string() + ".ran";
+        // The program runs on its own; its record is complete once its last line is there.
+        std::string seen;
+        for (int i = 0; i < 1000 && seen.find("--minimized\n") == std::string::npos; ++i) {
+            if (fs::exists(ran))
+                seen = ReadText(ran);
+            if (seen.find("--minimized\n") == std::string::npos)
+                ::usleep(10000);
+        }
+        EXPECT_EQ(seen, program.string() + "\n--minimized\n") << folderName;
+    }
+}
+#endif
 
 // TryExec is a plain string: only the string escapes apply.
 TEST(AutostartEntry, TryExecNamesTheProgramUnquoted) {

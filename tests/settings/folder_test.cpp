@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "settings/config.h"
+#include "settings/file_error.h"
 #include "settings/quarn_files.h"
 #include "tests/support/file_fixture.h"
 
@@ -56,6 +59,29 @@ TEST_F(QuarnFolderTest, WritableFolderKeepsFilesBesideTheExecutable) {
         });
     EXPECT_EQ(report, program.string() + "/ told 1");
     EXPECT_EQ(ReadText(program / "quarn.cfg"), FreshFile);
+    EXPECT_FALSE(fs::exists(config / "quarn"));
+}
+
+// Neither the program's folder nor the configuration folder may be written: saving names the
+// folder that could not be made and why, not the file that is missing for it.
+TEST_F(QuarnFolderTest, ConfigurationFolderThatCannotBeMade) {
+    const auto readOnly = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                          fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(program, readOnly);
+    fs::permissions(config, readOnly);
+    const std::string exe = Exe();
+    const std::string report =
+        InChild({{"HOME", home.string()}, {"XDG_CONFIG_HOME", config.string()}}, [&] {
+            ConfigRecord record{};
+            SetDefaults(record);
+            try {
+                SaveConfig(record, exe);
+                return std::string("saved");
+            } catch (const FileError& error) {
+                return std::string(error.code().message()) + " | " + error.Path();
+            }
+        });
+    EXPECT_EQ(report, std::string(std::strerror(EACCES)) + " | " + (config / "quarn").string());
     EXPECT_FALSE(fs::exists(config / "quarn"));
 }
 

@@ -65,13 +65,16 @@ foreach(size IN LISTS sizes)
 endforeach()
 
 # The desktop entry starts the installed program by name, names the installed icon and says
-# that Quarn has one main window.
+# that Quarn has one main window (with an X- key where the platform's tools predate the key).
 file(STRINGS "${PREFIX}/share/applications/${APP_ID}.desktop" entry)
-foreach(line IN ITEMS "Exec=quarn" "Icon=${APP_ID}" "SingleMainWindow=true")
+foreach(line IN ITEMS "Exec=quarn" "Icon=${APP_ID}")
     if(NOT line IN_LIST entry)
         message(FATAL_ERROR "${APP_ID}.desktop lacks ${line}")
     endif()
 endforeach()
+if(NOT "SingleMainWindow=true" IN_LIST entry AND NOT "X-SingleMainWindow=true" IN_LIST entry)
+    message(FATAL_ERROR "${APP_ID}.desktop lacks SingleMainWindow=true")
+endif()
 
 # The metainfo names the component and its launcher by the app id.
 file(READ "${PREFIX}/share/metainfo/${APP_ID}.metainfo.xml" metainfo)

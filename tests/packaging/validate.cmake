@@ -1,7 +1,7 @@
 # Runs a validator and fails on every issue it reports, except those that only show that the
-# validator is older than a key or tag Quarn uses (SingleMainWindow came with desktop entry 1.5,
-# <developer> with AppStream 1.0; Debian 12 ships validators from before both).
-# -D KIND=desktop|appstream|appstream-tree -D TOOL=... -D FILE=... [-D WORK=folder for a probe]
+# validator is older than a tag Quarn uses (<developer> came with AppStream 1.0; Debian 12 ships
+# a validator from before it). The desktop entry is built for the validator at hand.
+# -D KIND=desktop|appstream|appstream-tree -D TOOL=... -D FILE=... [-D WORK=folder, unused]
 cmake_minimum_required(VERSION 3.25)
 foreach(var IN ITEMS KIND TOOL FILE)
     if(NOT ${var})
@@ -11,14 +11,7 @@ endforeach()
 
 set(older "")
 if(KIND STREQUAL "desktop")
-    # A validator that knows the 1.5 format knows SingleMainWindow.
-    set(probe "${WORK}/probe-1.5.desktop")
-    file(WRITE "${probe}" "[Desktop Entry]\nType=Application\nVersion=1.5\nName=P\nExec=p\n")
-    execute_process(COMMAND "${TOOL}" "${probe}" OUTPUT_VARIABLE out ERROR_VARIABLE out
-                    RESULT_VARIABLE probe_result)
-    if(NOT probe_result EQUAL 0)
-        list(APPEND older "error: file contains key \"SingleMainWindow\" in group \"Desktop Entry\", but keys extending the format should start with \"X-\"")
-    endif()
+    # The entry is built for this platform's validator: it passes with nothing to tolerate.
     set(command "${TOOL}" "${FILE}")
     set(issue "(error|warning|hint):")
 elseif(KIND MATCHES "^appstream")

@@ -8,6 +8,8 @@
 #include <QPixmap>
 #include <QStyle>
 #include <QStyleOption>
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace quarn {
@@ -60,12 +62,30 @@ public:
         return pictures_->Pixmap(size, mode, state);
     }
 
+    // The pictures are square: in a slot of another shape (a panel's tray) the largest square
+    // that fits, centred, drawn for the screen's pixels rather than stretched.
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
                QIcon::State state) override {
-        painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
+        const qreal ratio =
+            painter->device() != nullptr ? painter->device()->devicePixelRatioF() : 1;
+        // In the device's pixels, so that every picture pixel lands on one of the screen's.
+        const auto pixels = [ratio](int length) {
+            return static_cast<int>(std::floor(length * ratio));
+        };
+        const int side = std::min(pixels(rect.width()), pixels(rect.height()));
+        QPixmap picture = pixmap(QSize(side, side), mode, state);
+        if (picture.isNull())
+            return;
+        const QPointF corner(rect.x() + ((pixels(rect.width()) - side) / 2) / ratio,
+                             rect.y() + ((pixels(rect.height()) - side) / 2) / ratio);
+        painter->drawPixmap(QRectF(corner, QSizeF(side, side) / ratio), picture,
+                            QRectF(picture.rect()));
     }
 
-    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
+        const int side = std::min(size.width(), size.height());
+        return {side, side};
+    }
 
     QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
         QList<QSize> sizes;

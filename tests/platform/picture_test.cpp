@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QIcon>
 #include <QImage>
+#include <QPainter>
 #include <QTest>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -157,6 +159,51 @@ private slots:
             QCOMPARE(set.Icon().pixmap(QSize(32, 32), mode).cacheKey(),
                      set.Icon(16).pixmap(QSize(32, 32), mode).cacheKey());
         }
+    }
+
+    void programIconInASlot_data() {
+        QTest::addColumn<QSize>("slot");
+        QTest::addColumn<qreal>("ratio");
+        QTest::addColumn<QPoint>("corner");  // where the square starts, in device pixels
+        QTest::addColumn<int>("side");       // in device pixels
+        QTest::addColumn<bool>("drawn");     // a PNG drawn for that size, else the SVG
+        QTest::newRow("22x26 (trayer at height 28)")
+            << QSize(22, 26) << 1.0 << QPoint(0, 2) << 22 << true;
+        QTest::newRow("26x22") << QSize(26, 22) << 1.0 << QPoint(2, 0) << 22 << true;
+        QTest::newRow("22x27: whole pixels") << QSize(22, 27) << 1.0 << QPoint(0, 2) << 22 << true;
+        QTest::newRow("22x26 at 1.5") << QSize(22, 26) << 1.5 << QPoint(0, 3) << 33 << false;
+        QTest::newRow("24x24 at 2") << QSize(24, 24) << 2.0 << QPoint(0, 0) << 48 << true;
+        QTest::newRow("16x20 at 2") << QSize(16, 20) << 2.0 << QPoint(0, 4) << 32 << true;
+    }
+
+    // Drawn into a panel's slot (how a tray draws it) the icon keeps its square shape, centred
+    // on whole pixels, and is the picture for the screen's pixels, not a stretched one.
+    void programIconInASlot() {
+        QFETCH(QSize, slot);
+        QFETCH(qreal, ratio);
+        QFETCH(QPoint, corner);
+        QFETCH(int, side);
+        QFETCH(bool, drawn);
+        QImage canvas(
+            QSize(static_cast<int>(slot.width() * ratio), static_cast<int>(slot.height() * ratio)),
+            QImage::Format_ARGB32_Premultiplied);
+        canvas.setDevicePixelRatio(ratio);
+        canvas.fill(Qt::transparent);
+        {
+            QPainter painter(&canvas);
+            ProgramIcon().paint(&painter, QRect(QPoint(0, 0), slot));
+        }
+        canvas.setDevicePixelRatio(1);
+        const QRect square(corner, QSize(side, side));
+        const QImage expected =
+            drawn ? QImage(QStringLiteral(":/icons/quarn-%1.png").arg(side))
+                  : QIcon(QStringLiteral(":/icons/quarn.svg")).pixmap(QSize(side, side)).toImage();
+        QCOMPARE(expected.size(), QSize(side, side));
+        QCOMPARE(Premultiplied(canvas.copy(square)), Premultiplied(expected));
+        for (int y = 0; y < canvas.height(); ++y)
+            for (int x = 0; x < canvas.width(); ++x)
+                if (!square.contains(x, y))
+                    QCOMPARE(qAlpha(canvas.pixel(x, y)), 0);
     }
 };
 

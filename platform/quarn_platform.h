@@ -79,6 +79,8 @@ class SoundPlayer {
 public:
     virtual ~SoundPlayer() = default;
     virtual void Play(const QByteArray& wave) = 0;
+    // Ends a sound still playing; nothing when none is (a player that only counts has none).
+    virtual void Stop() {}
 };
 
 std::unique_ptr<SoundPlayer> MakeSystemSoundPlayer();

@@ -133,6 +133,15 @@ public:
         }
     }
 
+    void Stop() override {
+        const std::lock_guard lock(mutex_);
+        next_.reset();
+        halt_ = true;
+        if (loop_ != nullptr) {
+            Api().mainloop_wakeup(loop_);
+        }
+    }
+
 private:
     // The worker. Everything below runs on it.
     void Run() {
@@ -147,12 +156,18 @@ private:
         }
         for (;;) {
             std::optional<QByteArray> request;
+            bool halt = false;
             {
                 const std::lock_guard lock(mutex_);
                 if (stop_) {
                     break;
                 }
                 request = std::exchange(next_, std::nullopt);
+                halt = std::exchange(halt_, false);
+            }
+            if (halt) {
+                CloseStream();
+                pending_ = false;
             }
             if (request) {
                 Start(*request);
@@ -164,7 +179,7 @@ private:
             }
             {
                 const std::lock_guard lock(mutex_);
-                if (stop_ || next_) {
+                if (stop_ || next_ || halt_) {
                     Api().mainloop_wakeup(loop_);
                 }
             }
@@ -319,6 +334,7 @@ private:
     std::optional<QByteArray> next_;  // guarded by mutex_
     bool stop_ = false;               // guarded by mutex_
     bool broken_ = false;             // guarded by mutex_
+    bool halt_ = false;               // guarded by mutex_: the playing sound is to stop
     std::thread worker_;
 
     // The worker's own.

@@ -14,6 +14,7 @@ public:
     void Play(const QByteArray& wave) override {
         player_.Play(std::vector<std::uint8_t>(wave.cbegin(), wave.cend()));
     }
+    void Stop() override { player_.Stop(); }
 
 private:
     MemoryWavePlayer player_;

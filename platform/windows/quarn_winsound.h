@@ -26,10 +26,10 @@ public:
     // stopped first. A refusal (no sound device, bytes that are no waveform) is not reported:
     // the program goes on without sound and never plays the system's default sound instead.
     void Play(std::vector<std::uint8_t> wave);
-
-private:
+    // Ends a sound still playing.
     void Stop();
 
+private:
     PlaySoundCall call_;
     // Read by the system while it plays: kept until the sound is stopped.
     std::vector<std::uint8_t> playing_;

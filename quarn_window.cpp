@@ -41,8 +41,8 @@ int RunWindow(int argc, char* argv[], bool minimized) {
         qunsetenv("QT_XCB_NO_MITSHM");
     QApplication::setStyle(new quarn::DeferredIconStyle);
     // The desktop matches the window and the tray icon to the desktop entry and its icon by the
-    // app id; the short name is the executable's.
-    QApplication::setApplicationName(QStringLiteral("quarn"));
+    // app id; the name is what a panel calls the tray icon.
+    QApplication::setApplicationName(QString::fromLatin1(quarn::ApplicationTitle));
     QGuiApplication::setDesktopFileName(QString::fromLatin1(quarn::AppId));
 
     const std::string executable = quarn::ExecutablePath();

@@ -107,6 +107,12 @@ void TrayIcon::Activated(QSystemTrayIcon::ActivationReason reason) {
         case QSystemTrayIcon::Trigger:
             emit OnClick();
             break;
+        case QSystemTrayIcon::Context:
+            // A Wayland panel without a menu of its own asks the item for one, but there a
+            // popup needs a window of Quarn's to stand on: the window comes, with every command.
+            if (TrayNeedsWatcher(QGuiApplication::platformName()))
+                emit OnClick();
+            break;
         case QSystemTrayIcon::DoubleClick:
             if (defaultItem_ && defaultItem_->isEnabled())
                 defaultItem_->trigger();

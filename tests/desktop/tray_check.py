@@ -159,6 +159,12 @@ class Desktop:
         self.item = wait_for("Quarn's item at the watcher", find)
         return "%s%s" % self.item
 
+    def title(self):
+        """The item's Title names the program: "Quarn"."""
+        title = self.bus.prop(self.item[0], self.item[1], ITEM, "Title")
+        assert title == "Quarn", "title %r" % title
+        return repr(title)
+
     def tooltip(self):
         """The item's ToolTip holds the date."""
         def read():
@@ -204,6 +210,17 @@ class Desktop:
         except AssertionError as error:
             raise AssertionError("%s (%s)" % (error, self.where()))
         return how + ", back after Activate"
+
+    def context_menu(self):
+        """A right click on a panel without a menu of its own (ContextMenu) brings the window."""
+        how = self.put_away()
+        self.bus.call(self.item[0], self.item[1], ITEM, "ContextMenu",
+                      GLib.Variant("(ii)", (0, 0)))
+        try:
+            wait_for("the window back in front", self.window_in_front)
+        except AssertionError as error:
+            raise AssertionError("%s (%s)" % (error, self.where()))
+        return how + ", back after ContextMenu"
 
     def restore(self):
         """Restore in the menu brings the window back."""
@@ -513,7 +530,10 @@ def main():
     steps += [desktop.registered]
     if mode == "wayland":
         steps += [desktop.icon_in_bar]
-    steps += [desktop.tooltip, desktop.activate, desktop.restore, desktop.menu, desktop.exit]
+    steps += [desktop.title, desktop.tooltip, desktop.activate]
+    if mode == "wayland":
+        steps += [desktop.context_menu]
+    steps += [desktop.restore, desktop.menu, desktop.exit]
     passed = failed = 0
     try:
         for step in steps:

@@ -390,6 +390,19 @@ COMMANDS (toolbar from left to right, as their tooltips name them)
   Fnord ..................... this box.
   Exit ...................... ends Quarn, and so does Esc in the main window.
 
+KEYBOARD, in the main window
+  Ctrl+,        Set the Quarn
+  Ctrl+Shift+R  Reset the Quarn
+  Ctrl+S        Save date and time to file
+  Ctrl+D        Copy date
+  Ctrl+T        Copy time
+  Ctrl+C        Copy date and time
+  Ctrl+K        Convert date and time
+  F1            Fnord (this box)
+  Ctrl+Q, Esc   Exit
+  Tab moves into the toolbar and the arrow keys along it; Enter or Space
+  presses the button. Esc closes every box and dialog.
+
 THE TRAY ICON
   A click or a double click brings the window back; its menu (right button)
   holds Restore, Copy Date, Copy Quarn, Copy Both, Save, Set, Convert and Exit.

@@ -139,7 +139,6 @@ TForm_About::TForm_About(QWidget* owner, const Services& services,
     SpeedButton_Fnord = new QPushButton(QIcon(ApplePicture()), QStringLiteral("&Fnord"), Panel1);
     SpeedButton_Fnord->setFlat(true);
     SpeedButton_Fnord->setAutoDefault(false);
-    SpeedButton_Fnord->setFocusPolicy(Qt::NoFocus);
     SpeedButton_Fnord->setGeometry(8, 8, 100, 25);
 
     // The pages.
@@ -196,7 +195,10 @@ TForm_About::TForm_About(QWidget* owner, const Services& services,
         memo = MakeMemo(tab, text);
         memo->setFont(fixed);
         SetTextColour(memo, Qt::black);
-        memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        // Lines wrap at the box's width: reading needs no sideways scrolling.
+        memo->setLineWrapMode(QTextEdit::WidgetWidth);
+        memo->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         page->addWidget(memo);
         PageControl1->addTab(tab, caption);
@@ -204,6 +206,10 @@ TForm_About::TForm_About(QWidget* owner, const Services& services,
     addTextPage(Tab_Credits, Memo_Credits, AboutCalendar, QStringLiteral("&Calendar"));
     addTextPage(TabSheet_Help, Memo1, AboutHelp, QStringLiteral("&Help"));
     addTextPage(Tab_QuarnWork, Memo2, AboutQuarnwork, QStringLiteral("Quarn&work"));
+
+    // Tab reaches the button after the pages; the focus starts on the pages.
+    QWidget::setTabOrder(Memo2, SpeedButton_Fnord);
+    PageControl1->setFocus();
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -255,6 +261,12 @@ void TForm_About::FormActivate() {
 
 void TForm_About::Timer1Timer() {
     NextDisclaimer();
+}
+
+void TForm_About::done(int result) {
+    if (services_.sound != nullptr)
+        services_.sound->Stop();
+    Dialogy::done(result);
 }
 
 void TForm_About::Panel1Resize() {

@@ -76,6 +76,9 @@ public:
     void Panel1Resize();
     void SpeedButton_FnordClick();
 
+    // However the box closes, its chime ends with it.
+    void done(int result) override;
+
 protected:
     void FirstShow() override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -111,7 +111,8 @@ QPushButton* MakeButton(QWidget* parent, const QString& caption, const QString& 
 
 }  // namespace
 
-UpDown::UpDown(int minimum, int maximum, QWidget* parent)
+UpDown::UpDown(int minimum, int maximum, const QString& next, const QString& previous,
+               QWidget* parent)
     : QWidget(parent), minimum_(minimum), maximum_(maximum) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -120,6 +121,8 @@ UpDown::UpDown(int minimum, int maximum, QWidget* parent)
     next_->setArrowType(Qt::UpArrow);
     previous_ = new QToolButton(this);
     previous_->setArrowType(Qt::DownArrow);
+    next_->setAccessibleName(next);
+    previous_->setAccessibleName(previous);
     for (QToolButton* button : {next_, previous_}) {
         button->setAutoRepeat(true);
         button->setFocusPolicy(Qt::NoFocus);
@@ -162,7 +165,8 @@ TForm_Convert::TForm_Convert(QWidget* owner, const Services& services, const Con
     DateTimePicker_Quarn->setButtonSymbols(QAbstractSpinBox::NoButtons);
     DateTimePicker_Quarn->setToolTip(QStringLiteral("Select aneristic time"));
     Label3->setBuddy(DateTimePicker_Quarn);
-    UpDown_Quarn = new UpDown(-32767, 32767, Tab_Quarn);
+    UpDown_Quarn = new UpDown(-32767, 32767, QStringLiteral("Plus 1 second"),
+                              QStringLiteral("Minus 1 second"), Tab_Quarn);
     UpDown_Quarn->setToolTip(QStringLiteral("Plus/Minus 1 second"));
     Label2 = new QLabel(QStringLiteral("Time &Zone:"), Tab_Quarn);
     SpinEdit_TZ = new QSpinBox(Tab_Quarn);
@@ -206,7 +210,8 @@ TForm_Convert::TForm_Convert(QWidget* owner, const Services& services, const Con
     DateTimePicker_Date->setDisplayFormat(DateFormat(QLocale::ShortFormat));
     DateTimePicker_Date->setToolTip(QStringLiteral("Select aneristic date"));
     Label4->setBuddy(DateTimePicker_Date);
-    UpDown_Date = new UpDown(-32700, 32700, Tab_Calendar);
+    UpDown_Date = new UpDown(-32700, 32700, QStringLiteral("Next day"),
+                             QStringLiteral("Previous day"), Tab_Calendar);
     UpDown_Date->setToolTip(QStringLiteral("Next/Previous day"));
     CheckBox_Long = new QCheckBox(QStringLiteral("Lon&g date format"), Tab_Calendar);
     CheckBox_Bug = new QCheckBox(QStringLiteral("&Bug compatible"), Tab_Calendar);

@@ -31,7 +31,9 @@ enum class UpDownButton { Next, Previous };
 class UpDown : public QWidget {
     Q_OBJECT
 public:
-    UpDown(int minimum, int maximum, QWidget* parent = nullptr);
+    // next and previous name the two buttons for screen readers.
+    UpDown(int minimum, int maximum, const QString& next, const QString& previous,
+           QWidget* parent = nullptr);
 
     int Position() const { return position_; }
     int Minimum() const { return minimum_; }

@@ -3,10 +3,8 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QFontInfo>
-#include <QImage>
-#include <QPainter>
 #include <QPalette>
-#include <QPixmap>
+#include <QStyle>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -116,36 +114,11 @@ void SetTextColour(QWidget* widget, const QColor& wanted) {
     widget->setPalette(palette);
 }
 
-QIcon ForGround(const QIcon& icon, const QColor& ground) {
-    if (!IsDark(ground) || icon.isNull())
-        return icon;
-    QList<QSize> sizes = icon.availableSizes();
-    if (sizes.isEmpty())
-        sizes = {QSize(16, 16), QSize(32, 32)};
-    QIcon rimmed;
-    for (const QSize& size : sizes) {
-        const QImage picture =
-            icon.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        // The picture's shape in a light colour, one pixel wider all round, under the picture.
-        QImage shape = picture;
-        {
-            QPainter tint(&shape);
-            tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            tint.fillRect(shape.rect(), QColor(0xf4, 0xf4, 0xf4));
-        }
-        QImage drawn(picture.size(), QImage::Format_ARGB32_Premultiplied);
-        drawn.setDevicePixelRatio(picture.devicePixelRatio());
-        drawn.fill(Qt::transparent);
-        {
-            QPainter painter(&drawn);
-            for (int dx = -1; dx <= 1; ++dx)
-                for (int dy = -1; dy <= 1; ++dy)
-                    painter.drawImage(QPoint(dx, dy), shape);
-            painter.drawImage(QPoint(0, 0), picture);
-        }
-        rimmed.addPixmap(QPixmap::fromImage(drawn));
-    }
-    return rimmed;
+void KeepLightGround(QWidget* panel) {
+    if (!IsDark(panel->palette().color(panel->backgroundRole())))
+        return;
+    panel->setPalette(panel->style()->standardPalette());
+    panel->setAutoFillBackground(true);
 }
 
 }  // namespace quarn

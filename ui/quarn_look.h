@@ -4,7 +4,6 @@
 
 #include <QColor>
 #include <QFont>
-#include <QIcon>
 #include <QString>
 #include <string_view>
 
@@ -43,8 +42,8 @@ QColor Readable(const QColor& wanted, const QColor& ground, const QColor& text);
 // on, else the nearest that does (Readable). The ground is set first.
 void SetTextColour(QWidget* widget, const QColor& wanted);
 
-// The icon as drawn on ground: on a dark ground its pictures, drawn for a light one, get a light
-// rim so that their dark outlines stay visible. Unchanged on a light ground.
-QIcon ForGround(const QIcon& icon, const QColor& ground);
+// A panel whose pictures were drawn for a light ground keeps one under a dark palette: the
+// style's own light palette. Unchanged under a light palette.
+void KeepLightGround(QWidget* panel);
 
 }  // namespace quarn

@@ -6,9 +6,11 @@
 #include <QCloseEvent>
 #include <QFrame>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QProxyStyle>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
@@ -16,6 +18,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -155,9 +158,14 @@ private:
 // while a dialog is open.
 int RunModal(QDialog* dialog) {
     dialog->setWindowModality(Qt::WindowModal);
-    // The settings dialog stays on top; a dialog opened over it from the tray must too.
-    if (Form_Set != nullptr && dialog != Form_Set)
+    // The settings dialog stays on top; a dialog opened over it from the tray must too, and the
+    // window manager stacks it above the settings as their child, with the focus.
+    if (Form_Set != nullptr && dialog != Form_Set) {
         dialog->setWindowFlag(Qt::WindowStaysOnTopHint);
+        dialog->winId();
+        if (dialog->windowHandle() != nullptr && Form_Set->windowHandle() != nullptr)
+            dialog->windowHandle()->setTransientParent(Form_Set->windowHandle());
+    }
     return dialog->exec();
 }
 
@@ -170,6 +178,10 @@ QString Decimal(std::int64_t n) {
 TForm_Quarn::TForm_Quarn(const Services& services, Application& application, QWidget* parent)
     : Dialogy(*services.messages, parent), services_(services), application_(application) {
     setWindowTitle(QStringLiteral("QUARN: Vantimor"));
+    ClipboardAllowed = [] {
+        return !QGuiApplication::platformName().startsWith(QLatin1String("wayland")) ||
+               QGuiApplication::focusWindow() != nullptr;
+    };
     BuildControls();
     application_.SetMainWindow(this);
     Run([this] { FormCreate(); });
@@ -205,6 +217,8 @@ void TForm_Quarn::BuildControls() {
     auto* flat = new FlatToolBarStyle;
     flat->setParent(ToolBar);
     ToolBar->setStyle(flat);
+    // Its pictures have dark outlines.
+    KeepLightGround(ToolBar);
     layout->addWidget(ToolBar);
 
     Panel_Back = new QFrame(this);
@@ -227,6 +241,9 @@ void TForm_Quarn::BuildControls() {
     Splitter1->setChildrenCollapsible(false);
     Splitter1->addWidget(Panel_Date);
     Splitter1->addWidget(Panel_Quarn);
+    // Readers walk the children in their order, which the splitter leaves time first: the
+    // date comes first, as on the screen.
+    Panel_Quarn->raise();
     // The time panel keeps its height when the window grows; the date panel takes the rest.
     Splitter1->setStretchFactor(0, 1);
     Splitter1->setStretchFactor(1, 0);
@@ -299,6 +316,7 @@ void TForm_Quarn::BuildCommands() {
         const char* hint;  // the toolbar button's tooltip
         int image;         // in Images; -1 for none
         void (TForm_Quarn::*handler)();
+        const char* keys = nullptr;  // the window's shortcut
     };
     const auto add = [this](const Command& command) {
         command.action = new QAction(TrayMenu);
@@ -313,19 +331,30 @@ void TForm_Quarn::BuildCommands() {
             command.action->setIconVisibleInMenu(false);
         }
         connect(command.action, &QAction::triggered, this, command.handler);
+        // On the window, not the action: the tray menu shows no keys that work only here.
+        if (command.keys != nullptr) {
+            auto* shortcut = new QShortcut(QKeySequence(QLatin1String(command.keys)), this);
+            shortcut->setObjectName(QLatin1String(command.name) + QStringLiteral("Keys"));
+            connect(shortcut, &QShortcut::activated, command.action, &QAction::trigger);
+        }
     };
     add({Restore1, "Restore1", "&Restore", nullptr, -1, &TForm_Quarn::Restore1Click});
-    add({Set1, "Set1", "&Set", "Set the Quarn", 0, &TForm_Quarn::ToolButton1Click});
+    add({Set1, "Set1", "&Set", "Set the Quarn", 0, &TForm_Quarn::ToolButton1Click, "Ctrl+,"});
     add({ResetAction, "ToolButton2Action", nullptr, "Reset the Quarn", 1,
-         &TForm_Quarn::ToolButton2Click});
-    add({Save1, "Save1", "S&ave", "Save date and time to file", 2, &TForm_Quarn::ToolButton4Click});
-    add({CopyDate1, "CopyDate1", "Copy &Date", "Copy date", 3, &TForm_Quarn::ToolButton6Click});
-    add({CopyQuarn1, "CopyQuarn1", "Copy &Quarn", "Copy time", 4, &TForm_Quarn::ToolButton7Click});
-    add({Copy1, "Copy1", "&Copy Both", "Copy date and time", 5, &TForm_Quarn::ToolButton8Click});
+         &TForm_Quarn::ToolButton2Click, "Ctrl+Shift+R"});
+    add({Save1, "Save1", "S&ave", "Save date and time to file", 2, &TForm_Quarn::ToolButton4Click,
+         "Ctrl+S"});
+    add({CopyDate1, "CopyDate1", "Copy &Date", "Copy date", 3, &TForm_Quarn::ToolButton6Click,
+         "Ctrl+D"});
+    add({CopyQuarn1, "CopyQuarn1", "Copy &Quarn", "Copy time", 4, &TForm_Quarn::ToolButton7Click,
+         "Ctrl+T"});
+    add({Copy1, "Copy1", "&Copy Both", "Copy date and time", 5, &TForm_Quarn::ToolButton8Click,
+         "Ctrl+C"});
     add({Convert1, "Convert1", "Con&vert", "Convert date and time", 6,
-         &TForm_Quarn::ToolButton10Click});
-    add({AboutAction, "ToolButton11Action", nullptr, "Fnord", 7, &TForm_Quarn::ToolButton11Click});
-    add({Exit1, "Exit1", "E&xit", "Exit", 8, &TForm_Quarn::ToolButton13Click});
+         &TForm_Quarn::ToolButton10Click, "Ctrl+K"});
+    add({AboutAction, "ToolButton11Action", nullptr, "Fnord", 7, &TForm_Quarn::ToolButton11Click,
+         "F1"});
+    add({Exit1, "Exit1", "E&xit", "Exit", 8, &TForm_Quarn::ToolButton13Click, "Ctrl+Q"});
 }
 
 void TForm_Quarn::BuildToolBar() {
@@ -334,6 +363,9 @@ void TForm_Quarn::BuildToolBar() {
         button = qobject_cast<QToolButton*>(ToolBar->widgetForAction(action));
         button->setObjectName(QLatin1String(name));
         button->setAutoRaise(true);
+        // Tab and the arrows move along the toolbar; Space and Enter press.
+        button->setFocusPolicy(Qt::TabFocus);
+        button->setAccessibleName(action->toolTip());
     };
     const auto separator = [this](QAction*& separator, const char* name) {
         separator = ToolBar->addSeparator();
@@ -513,6 +545,7 @@ void TForm_Quarn::OpenSettings() {
     Form_Set = new TForm_Set(this, services_);
     bool accepted = false;
     const std::string autostart = AutostartFile();
+    // Ticked only for an entry that starts this copy; OK with the box ticked makes it so.
     const bool autostartWas = AutostartOn(autostart, services_.executablePath);
     bool autostartWanted = autostartWas;
     {
@@ -562,6 +595,12 @@ void TForm_Quarn::ResetAll() {
     Timer1->SetEnabled(false);
     SetDefaults(config_);
     SaveConfig(config_, services_.executablePath);
+    // Starting with the desktop is forgotten too: the next login would only meet the zone's
+    // question. Another copy's entry is that copy's.
+    const std::string autostart = AutostartFile();
+    if (AutostartOn(autostart, services_.executablePath))
+        Guarded(*services_.messages, this,
+                [&] { SetAutostart(autostart, false, services_.executablePath); });
     close();
 }
 
@@ -586,10 +625,15 @@ void TForm_Quarn::CopyOrSave(CopyChoice choice) {
             clip = dateText + QStringLiteral("\r\n") + timeText;
             break;
     }
-    QApplication::clipboard()->setText(clip);
+    // A copy the desktop drops is told as such, never as done.
+    const bool copied = !ClipboardAllowed || ClipboardAllowed();
+    if (copied)
+        QApplication::clipboard()->setText(clip);
     // The answer in the status bar lasts until the next tick, a second at most.
     if (choice != CopyChoice::SaveDateAndTime) {
-        StatusPanels[2]->setText(QStringLiteral("Copied to clipboard."));
+        StatusPanels[2]->setText(
+            copied ? QStringLiteral("Copied to clipboard.")
+                   : QStringLiteral("Not copied: the desktop takes it only from Quarn's window."));
         Timer1->Reschedule(std::chrono::seconds(1));
         return;
     }
@@ -597,7 +641,8 @@ void TForm_Quarn::CopyOrSave(CopyChoice choice) {
     // The system's 8-bit character set is UTF-8 here.
     WriteTextLines(path, {dateText.toStdString(), timeText.toStdString()});
     StatusPanels[2]->setText(QStringLiteral("Saved to: ") +
-                             QString::fromStdString(ShownPath(services_.executablePath, path)));
+                             QString::fromStdString(ShownPath(services_.executablePath, path)) +
+                             (copied ? QString() : QStringLiteral(" (not copied)")));
     Timer1->Reschedule(std::chrono::seconds(1));
 }
 
@@ -645,7 +690,22 @@ void TForm_Quarn::ApplicationRestore() {
     application_.BringToFront();
 }
 
+bool TForm_Quarn::FormKeyDown(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        auto* button = qobject_cast<QToolButton*>(QApplication::focusWidget());
+        if (button != nullptr && button->parentWidget() == ToolBar) {
+            event->accept();
+            button->click();
+            return true;
+        }
+    }
+    return Dialogy::FormKeyDown(event);
+}
+
 void TForm_Quarn::FirstShow() {
+    // The window holds the focus itself until Tab moves it into the toolbar: no button is
+    // pressed by a stray Space.
+    setFocus(Qt::OtherFocusReason);
     const int quarnHeight = Scaled(QuarnPanelHeight);
     Splitter1->setSizes(
         {std::max(0, Splitter1->height() - quarnHeight - Splitter1->handleWidth()), quarnHeight});

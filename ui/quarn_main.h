@@ -8,6 +8,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -85,6 +86,10 @@ public:
     QAction* AboutAction = nullptr;
     std::array<QIcon, 9> Images;
 
+    // Whether the desktop takes a text for the clipboard now: on Wayland only from a window that
+    // has the focus. Tests put their own answer here.
+    std::function<bool()> ClipboardAllowed;
+
     // The settings the window keeps for the whole run.
     const ConfigRecord& Settings() const { return config_; }
     bool Creating() const { return creating_; }
@@ -126,6 +131,9 @@ public:
     void Restore1Click() {  // Restore
         Run([this] { application_.Restore(); });
     }
+
+    // Esc ends Quarn; Enter runs the toolbar button that has the focus.
+    bool FormKeyDown(QKeyEvent* event) override;
 
 protected:
     void FirstShow() override;

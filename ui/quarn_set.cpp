@@ -6,9 +6,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QSlider>
 #include <QStatusBar>
+#include <QStyle>
 #include <QVBoxLayout>
+#include <QWindow>
+#include <algorithm>
 #include <utility>
 
 #include "settings/quarn_zone.h"
@@ -43,8 +47,6 @@ TForm_Set::TForm_Set(QWidget* owner, const Services& services)
     : Dialogy(*services.messages, owner), services_(services) {
     setWindowTitle(QStringLiteral("QUARN: Settings"));
     setWindowFlags(DialogFrame | Qt::WindowStaysOnTopHint);
-    setFixedSize(216, 462);
-    CentreOnScreen(this);
 
     const QColor navy(0x00, 0x00, 0x80);
     const QColor red(0xFF, 0x00, 0x00);
@@ -75,6 +77,8 @@ TForm_Set::TForm_Set(QWidget* owner, const Services& services)
     TrackBar_TZ->setInvertedAppearance(true);
     TrackBar_TZ->setInvertedControls(true);
     TrackBar_TZ->setToolTip(QStringLiteral("Drag till you drop!"));
+    // Its label stands in another panel, where a reader would not find it.
+    TrackBar_TZ->setAccessibleName(QStringLiteral("Time Zone"));
     StaticText1->setBuddy(TrackBar_TZ);
 
     StaticText2 = BoldText(QStringLiteral("GMT +12"), red, Panel3);
@@ -129,6 +133,7 @@ TForm_Set::TForm_Set(QWidget* owner, const Services& services)
     layout->addWidget(Panel2);
     layout->addWidget(StatusBar1);
 
+    FitToScreen();
     TrackBar_TZ->setFocus();
 
     connect(TrackBar_TZ, &QSlider::valueChanged, this, [this] {
@@ -197,7 +202,39 @@ void TForm_Set::ShowZone() {
     StaticText_TZ->setText(QStringLiteral("UTC ") + QString::fromStdString(ZoneLabel(Zone)));
 }
 
+void TForm_Set::FitToScreen() {
+    // The size given, or what a larger font needs; within the screen, frame and title included.
+    QSize size = QSize(216, 462).expandedTo(layout()->minimumSize());
+    const QScreen* screen = parentWidget() != nullptr ? parentWidget()->screen() : this->screen();
+    if (screen != nullptr) {
+        QMargins frame;
+        if (windowHandle() != nullptr)
+            frame = windowHandle()->frameMargins();
+        if (frame.isNull()) {
+            const int edge = style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+            frame =
+                QMargins(edge, style()->pixelMetric(QStyle::PM_TitleBarHeight) + edge, edge, edge);
+        }
+        const QSize border(frame.left() + frame.right(), frame.top() + frame.bottom());
+        const QRect room = screen->availableGeometry();
+        const QSize outer = size + border;
+        if (outer.width() > room.width() || outer.height() > room.height()) {
+            // As much as the screen holds, the frame on it too.
+            size = size.boundedTo(room.size() - border);
+            setFixedSize(size);
+            QRect placed(QPoint(0, 0), size + border);
+            placed.moveCenter(room.center());
+            move(std::max(placed.left(), room.left()), std::max(placed.top(), room.top()));
+            return;
+        }
+    }
+    setFixedSize(size);
+    CentreOnScreen(this);
+}
+
 void TForm_Set::FirstShow() {
+    // The frame the window manager draws is known now.
+    FitToScreen();
     FormActivate();
 }
 

@@ -60,6 +60,8 @@ protected:
     void FirstShow() override;
 
 private:
+    // 216 by 462 at the default font; larger where the contents need it, never past the screen.
+    void FitToScreen();
     // Positions set here never count as the user's moves.
     void SetTrackBarPosition(int position);
 

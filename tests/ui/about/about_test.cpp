@@ -3,6 +3,8 @@
 
 #include "tests/ui/about/about_test.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QDate>
 #include <QFile>
 #include <QFontInfo>
@@ -11,6 +13,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSet>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -20,6 +23,7 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -93,7 +97,7 @@ void AboutTest::pages_data() {
 
     QTest::newRow("banner") << 0 << "&Quarn" << 12;
     QTest::newRow("calendar") << 1 << "&Calendar" << 210;
-    QTest::newRow("help") << 2 << "&Help" << 73;
+    QTest::newRow("help") << 2 << "&Help" << 86;
     QTest::newRow("quarnwork") << 3 << "Quarn&work" << 126;
 }
 
@@ -111,7 +115,8 @@ void AboutTest::pages() {
     QVERIFY(form->PageControl1->widget(page)->isAncestorOf(memo));
     QCOMPARE(memo->document()->blockCount(), lines);
     QVERIFY(memo->isReadOnly());
-    QCOMPARE(memo->lineWrapMode(), QTextEdit::NoWrap);
+    // The banner keeps its lines; the text pages wrap at the box's width.
+    QCOMPARE(memo->lineWrapMode(), page == 0 ? QTextEdit::NoWrap : QTextEdit::WidgetWidth);
     // Nothing on a page is left blank at its end or runs over with trailing blanks.
     QVERIFY(!memo->document()->lastBlock().text().endsWith(QLatin1Char(' ')));
     if (page == 0) {
@@ -259,7 +264,7 @@ void AboutTest::looks() {
         QCOMPARE(metrics.horizontalAdvance(QLatin1Char('i')),
                  metrics.horizontalAdvance(QLatin1Char('W')));
         QCOMPARE(memo->font().pixelSize(), 13);
-        QCOMPARE(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        QCOMPARE(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
         QCOMPARE(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     }
     const QPalette motto = form->StaticText1->palette();
@@ -441,6 +446,7 @@ void AboutTest::missingResource() {
 void AboutTest::closes_data() {
     QTest::addColumn<QString>("how");
     QTest::newRow("Esc on the dialog") << "esc";
+    QTest::newRow("Tab to Fnord, Space") << "tab space";
     QTest::newRow("Esc in a memo") << "esc memo";
     QTest::newRow("Fnord button") << "fnord";
     QTest::newRow("Alt+F") << "alt f";
@@ -463,6 +469,12 @@ void AboutTest::closes() {
             QTest::keyClick(form.Memo1, Qt::Key_Escape);
         } else if (how == QLatin1String("fnord")) {
             QTest::mouseClick(form.SpeedButton_Fnord, Qt::LeftButton);
+        } else if (how == QLatin1String("tab space")) {
+            QTRY_VERIFY(form.isActiveWindow());
+            for (int i = 0; i < 10 && form.focusWidget() != form.SpeedButton_Fnord; ++i)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(form.focusWidget(), form.SpeedButton_Fnord);
+            QTest::keyClick(form.SpeedButton_Fnord, Qt::Key_Space);
         } else if (how == QLatin1String("alt f")) {
             QTRY_VERIFY(form.isActiveWindow());
             QTest::keyClick(&form, Qt::Key_F, Qt::AltModifier);
@@ -475,9 +487,44 @@ void AboutTest::closes() {
             form.done(42);  // so a failing case does not hang in exec()
         }
     });
+    const int stopsBefore = sound_.stops;
     const int result = form.exec();
     QVERIFY(closedByUs);
     QCOMPARE(result, int(QDialog::Rejected));
+    // The chime ends with the box, not seconds later.
+    QCOMPARE(sound_.stops, stopsBefore + 1);
+}
+
+// At the box's first size the text pages need no sideways scrolling, though their longest
+// lines are wider than the page: they wrap.
+void AboutTest::textPagesFitTheWidth() {
+    const auto form = Open();
+    QCOMPARE(form->size(), QSize(387, 377));
+    for (QTextEdit* memo : {form->Memo_Credits, form->Memo1, form->Memo2}) {
+        form->PageControl1->setCurrentWidget(memo->parentWidget());
+        QTRY_VERIFY(memo->isVisible());
+        int widest = 0;
+        const QFontMetrics metrics(memo->font());
+        for (const QString& line : memo->toPlainText().split(QLatin1Char('\n')))
+            widest = std::max(widest, metrics.horizontalAdvance(line));
+        QVERIFY2(widest > memo->viewport()->width(), qPrintable(memo->objectName()));
+        QTRY_COMPARE(memo->horizontalScrollBar()->maximum(), 0);
+        QVERIFY(!memo->horizontalScrollBar()->isVisible());
+    }
+}
+
+// Tab reaches the Fnord button, after the pages; the focus does not start on it, and a reader
+// names it.
+void AboutTest::fnordByTab() {
+    const auto form = Open();
+    QApplication::setActiveWindow(form.get());
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    QVERIFY(form->focusWidget() != nullptr);
+    QVERIFY(form->focusWidget() != form->SpeedButton_Fnord);
+    QVERIFY(form->SpeedButton_Fnord->focusPolicy() & Qt::TabFocus);
+    QAccessibleInterface* button = QAccessible::queryAccessibleInterface(form->SpeedButton_Fnord);
+    QVERIFY(button != nullptr);
+    QCOMPARE(button->text(QAccessible::Name), QStringLiteral("Fnord"));
 }
 
 void AboutTest::fnordButtonFollowsPanel_data() {

@@ -16,7 +16,9 @@ namespace quarn::test {
 class RecordingSound final : public SoundPlayer {
 public:
     void Play(const QByteArray& wave) override { plays.push_back(wave); }
+    void Stop() override { ++stops; }
     std::vector<QByteArray> plays;
+    int stops = 0;
 };
 
 // What the dialog drew from its random source, and what it is to draw next.
@@ -72,6 +74,8 @@ private slots:
     void closes();
     void fnordButtonFollowsPanel_data();
     void fnordButtonFollowsPanel();
+    void textPagesFitTheWidth();
+    void fnordByTab();
 
 private:
     std::unique_ptr<TForm_About> Open();

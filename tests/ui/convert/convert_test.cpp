@@ -2,6 +2,7 @@
 // save. The clock is the test's own; the executable's folder is a temporary one.
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -244,6 +245,21 @@ private slots:
         dialog->DateTimePicker_Date->setCurrentSection(QDateTimeEdit::DaySection);
         QTest::keyClick(dialog->DateTimePicker_Date, Qt::Key_Up);
         QCOMPARE(dialog->DateTimePicker_Date->date(), QDate(2000, 1, 2));
+    }
+
+    // A reader names the steppers' buttons, and the pickers by their captions.
+    void spokenNames() {
+        auto dialog = Open(Record(0, false));
+        const auto spoken = [](QObject* control) {
+            QAccessibleInterface* node = QAccessible::queryAccessibleInterface(control);
+            return node != nullptr ? node->text(QAccessible::Name) : QStringLiteral("(none)");
+        };
+        QCOMPARE(spoken(dialog->UpDown_Quarn->NextButton()), QStringLiteral("Plus 1 second"));
+        QCOMPARE(spoken(dialog->UpDown_Quarn->PreviousButton()), QStringLiteral("Minus 1 second"));
+        QCOMPARE(spoken(dialog->UpDown_Date->NextButton()), QStringLiteral("Next day"));
+        QCOMPARE(spoken(dialog->UpDown_Date->PreviousButton()), QStringLiteral("Previous day"));
+        QCOMPARE(spoken(dialog->DateTimePicker_Quarn), QStringLiteral("Time:"));
+        QCOMPARE(spoken(dialog->SpinEdit_TZ), QStringLiteral("Time Zone:"));
     }
 
     void longWordKeepsTheWidth_data() {
@@ -777,9 +793,10 @@ private slots:
         QTest::newRow("a folder in the way") << "folder"
                                              << "Is a directory"
                                              << "09_05_03.sav";
+        // The folder that is missing is named, not the file that cannot be made in it.
         QTest::newRow("no such folder") << "gone"
                                         << "No such file or directory"
-                                        << "gone/09_05_03.sav";
+                                        << "gone";
         QTest::newRow("a pipe in the way") << "fifo"
                                            << "Not a regular file"
                                            << "09_05_03.sav";

@@ -2,6 +2,7 @@
 // The clock is one the test sets; message boxes are scripted; the settings dialog is the real
 // one, answered from its own modal loop.
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -24,6 +25,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWindow>
 #include <cerrno>
 #include <functional>
 #include <memory>
@@ -1034,7 +1036,9 @@ private slots:
         QVERIFY(rig.StartShown(1));
         const QByteArray settings = FileBytes(rig.ConfigPath());
         QCOMPARE(settings.size(), 28);
-        const QByteArray own("[Desktop Entry]\nType=Application\nName=Mine\nExec=true\n");
+        // This copy's entry, as the user may have written it.
+        const QByteArray own("[Desktop Entry]\nType=Application\nName=Mine\nExec=" +
+                             QFile::encodeName(QString::fromStdString(rig.exe)) + " --minimized\n");
         if (before) {
             QVERIFY(QDir().mkpath(rig.Path(QStringLiteral("config/autostart"))));
             QFile file(rig.AutostartPath());
@@ -1073,6 +1077,86 @@ private slots:
         }
         QCOMPARE(FileBytes(rig.ConfigPath()), settings);
         QVERIFY(rig.messages.shown.empty());
+    }
+
+    void startWithTheDesktopOtherCopy_data() {
+        QTest::addColumn<bool>("tick");
+        QTest::newRow("ticked, OK: starts this copy") << true;
+        QTest::newRow("left, OK: the other copy's stays") << false;
+    }
+
+    // An entry that starts another copy of Quarn is not this copy's: the box shows unticked;
+    // ticking it and OK make the entry start this copy, OK alone leaves the other's entry.
+    void startWithTheDesktopOtherCopy() {
+        QFETCH(bool, tick);
+        ScopedTestClock clock(2024, 5, 23, 12, 34, 56);
+        Rig rig;
+        QVERIFY(rig.StartShown(1));
+        const QByteArray other(
+            "[Desktop Entry]\nType=Application\nName=Quarn\nExec=/opt/quarn/bin/quarn "
+            "--minimized\nTryExec=/opt/quarn/bin/quarn\n");
+        QVERIFY(QDir().mkpath(rig.Path(QStringLiteral("config/autostart"))));
+        {
+            QFile file(rig.AutostartPath());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(other);
+        }
+        bool shown = true;
+        WhenDialog<TForm_Set>([&](TForm_Set* dialog) {
+            shown = dialog->CheckBox_Autostart->isChecked();
+            if (tick)
+                dialog->CheckBox_Autostart->click();
+            dialog->BitBtn1->click();
+        });
+        rig.form->ToolButton1Click();
+        QVERIFY(!shown);
+        const QByteArray after = FileBytes(rig.AutostartPath());
+        if (tick) {
+            const QByteArray exe = QFile::encodeName(QString::fromStdString(rig.exe));
+            QVERIFY2(after.contains("\nExec=" + exe + " --minimized\n"), after.constData());
+            QVERIFY(!after.contains("/opt/quarn"));
+        } else {
+            QCOMPARE(after, other);
+        }
+        QVERIFY(rig.messages.shown.empty());
+    }
+
+    void resetForgetsStartWithTheDesktop_data() {
+        QTest::addColumn<bool>("thisCopy");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("this copy's entry, Yes") << true << int(MsgAnswer::Yes) << false;
+        QTest::newRow("this copy's entry, No") << true << int(MsgAnswer::No) << true;
+        QTest::newRow("another copy's entry, Yes") << false << int(MsgAnswer::Yes) << true;
+    }
+
+    // A reset forgets starting with the desktop: this copy's autostart entry goes with the
+    // settings, so the next login does not open into the zone's question. Another copy's
+    // entry is that copy's, and No keeps everything.
+    void resetForgetsStartWithTheDesktop() {
+        QFETCH(bool, thisCopy);
+        QFETCH(int, answer);
+        QFETCH(bool, kept);
+        ScopedTestClock clock(2024, 5, 23, 12, 34, 56);
+        Rig rig;
+        QVERIFY(rig.StartShown(2));
+        const QByteArray exe = thisCopy ? QFile::encodeName(QString::fromStdString(rig.exe))
+                                        : QByteArray("/opt/quarn/bin/quarn");
+        const QByteArray entry =
+            "[Desktop Entry]\nType=Application\nName=Quarn\nExec=" + exe + " --minimized\n";
+        QVERIFY(QDir().mkpath(rig.Path(QStringLiteral("config/autostart"))));
+        {
+            QFile file(rig.AutostartPath());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(entry);
+        }
+        rig.messages.Queue(static_cast<MsgAnswer>(answer));
+        rig.form->ToolButton2Click();
+        QCOMPARE(rig.messages.Texts(), QStringList{ResetText});
+        QCOMPARE(QFile::exists(rig.AutostartPath()), kept);
+        if (kept)
+            QCOMPARE(FileBytes(rig.AutostartPath()), entry);
+        QCOMPARE(rig.app.Terminated(), answer == int(MsgAnswer::Yes));
     }
 
     // An autostart entry that cannot be written is told, naming it; the zone chosen in the
@@ -1753,6 +1837,9 @@ private slots:
                 // The settings dialog stays on top; the converter opens over it.
                 QVERIFY(dialog->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
                 QVERIFY(converter->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+                // Above the settings, as their child, where the window manager keeps it.
+                QVERIFY(converter->windowHandle() != nullptr);
+                QCOMPARE(converter->windowHandle()->transientParent(), dialog->windowHandle());
                 // A second Convert while it is open does nothing.
                 rig.form->Convert1->trigger();
                 QCOMPARE(rig.form->findChildren<TForm_Convert*>().size(), 1);
@@ -1927,6 +2014,178 @@ private slots:
             QCOMPARE(rig.form->windowIcon().pixmap(size).toImage().convertToFormat(premultiplied),
                      drawn.convertToFormat(premultiplied));
         }
+    }
+
+    void clipboardRefused_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("Copy Date") << "CopyDate1"
+                                   << "Not copied: the desktop takes it only from Quarn's window.";
+        QTest::newRow("Copy Both") << "Copy1"
+                                   << "Not copied: the desktop takes it only from Quarn's window.";
+        QTest::newRow("Save") << "Save1"
+                              << "Saved to: quarn.now (not copied)";
+    }
+
+    // Where the desktop takes no clipboard text from Quarn now (Wayland, no window of Quarn's
+    // with the focus), the status bar says so instead of "Copied to clipboard."; a save still
+    // writes its file.
+    void clipboardRefused() {
+        QFETCH(QString, command);
+        QFETCH(QString, answer);
+        ScopedTestClock clock(2024, 5, 23, 12, 34, 56);
+        Rig rig;
+        QVERIFY(rig.StartShown(1));
+        QApplication::clipboard()->setText(QStringLiteral("before"));
+        rig.form->ClipboardAllowed = [] { return false; };
+        QAction* action = rig.form->TrayMenu->findChild<QAction*>(command);
+        QVERIFY(action != nullptr);
+        action->trigger();
+        QCOMPARE(rig.Panel(2), answer);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("before"));
+        QCOMPARE(QFile::exists(rig.Path(QStringLiteral("quarn.now"))),
+                 command == QLatin1String("Save1"));
+    }
+
+    // ---- keyboard and screen readers ----
+
+    // Nothing has the focus at first; Tab moves into the toolbar and along it, round again;
+    // the arrows move too; Enter and Space press the button that has the focus.
+    void keyboardReachesTheToolbar() {
+        ScopedTestClock clock(2024, 5, 23, 12, 34, 56);
+        Rig rig;
+        QVERIFY(rig.StartShown(1));
+        QApplication::setActiveWindow(rig.form.get());
+        QVERIFY(QTest::qWaitForWindowActive(rig.form.get()));
+        QVERIFY(qobject_cast<QToolButton*>(QApplication::focusWidget()) == nullptr);
+        const QStringList order{"ToolButton1",  "ToolButton2", "ToolButton4",  "ToolButton6",
+                                "ToolButton7",  "ToolButton8", "ToolButton10", "ToolButton11",
+                                "ToolButton13", "ToolButton1"};
+        for (const QString& name : order) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QVERIFY(QApplication::focusWidget() != nullptr);
+            QCOMPARE(QApplication::focusWidget()->objectName(), name);
+        }
+        rig.form->ToolButton6->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(rig.form->ToolButton6, Qt::Key_Right);
+        QCOMPARE(QApplication::focusWidget(), rig.form->ToolButton7);
+        QTest::keyClick(rig.form->ToolButton7, Qt::Key_Left);
+        QCOMPARE(QApplication::focusWidget(), rig.form->ToolButton6);
+        QTest::keyClick(rig.form->ToolButton6, Qt::Key_Return);
+        QCOMPARE(QApplication::clipboard()->text(),
+                 QStringLiteral(" Pungenday, day 70 of Discord, YOLD: 3190 (saucebox) "));
+        QCOMPARE(rig.Panel(2), QStringLiteral("Copied to clipboard."));
+        rig.form->ToolButton7->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(rig.form->ToolButton7, Qt::Key_Space);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral(" 52:01:04 (1)"));
+        rig.form->ToolButton8->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(rig.form->ToolButton8, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(QApplication::clipboard()->text(),
+                 QStringLiteral(" Pungenday, day 70 of Discord, YOLD: 3190 (saucebox) \r\n"
+                                " 52:01:04 (1)"));
+        QVERIFY(!rig.app.Terminated());
+    }
+
+    void shortcuts_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("does");
+        const int ctrl = int(Qt::ControlModifier);
+        QTest::newRow("Ctrl+D: copy date") << int(Qt::Key_D) << ctrl << "clip date";
+        QTest::newRow("Ctrl+T: copy time") << int(Qt::Key_T) << ctrl << "clip time";
+        QTest::newRow("Ctrl+C: copy both") << int(Qt::Key_C) << ctrl << "clip both";
+        QTest::newRow("Ctrl+S: save") << int(Qt::Key_S) << ctrl << "save";
+        QTest::newRow("Ctrl+,: settings") << int(Qt::Key_Comma) << ctrl << "settings";
+        QTest::newRow("Ctrl+K: converter") << int(Qt::Key_K) << ctrl << "converter";
+        QTest::newRow("F1: about box") << int(Qt::Key_F1) << 0 << "about";
+        QTest::newRow("Ctrl+Shift+R: reset, asked")
+            << int(Qt::Key_R) << (ctrl | int(Qt::ShiftModifier)) << "reset";
+        QTest::newRow("Ctrl+Q: exit") << int(Qt::Key_Q) << ctrl << "exit";
+    }
+
+    // Each command has a key in the main window; it does what the button does.
+    void shortcuts() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, does);
+        ScopedTestClock clock(2024, 5, 23, 12, 34, 56);
+        Rig rig;
+        QVERIFY(rig.StartShown(1));
+        QApplication::setActiveWindow(rig.form.get());
+        QVERIFY(QTest::qWaitForWindowActive(rig.form.get()));
+        QApplication::clipboard()->clear();
+        const QString date =
+            QStringLiteral(" Pungenday, day 70 of Discord, YOLD: 3190 (saucebox) ");
+        const QString time = QStringLiteral(" 52:01:04 (1)");
+        bool opened = false;
+        if (does == QLatin1String("settings"))
+            WhenDialog<TForm_Set>([&](TForm_Set* dialog) {
+                opened = true;
+                dialog->reject();
+            });
+        if (does == QLatin1String("converter"))
+            WhenDialog<TForm_Convert>([&](TForm_Convert* dialog) {
+                opened = true;
+                dialog->reject();
+            });
+        if (does == QLatin1String("about"))
+            WhenDialog<TForm_About>([&](TForm_About* dialog) {
+                opened = true;
+                dialog->reject();
+            });
+        if (does == QLatin1String("reset"))
+            rig.messages.Queue(MsgAnswer::No);
+        QTest::keyClick(rig.form.get(), static_cast<Qt::Key>(key),
+                        static_cast<Qt::KeyboardModifiers>(modifiers));
+        if (does == QLatin1String("clip date"))
+            QCOMPARE(QApplication::clipboard()->text(), date);
+        else if (does == QLatin1String("clip time"))
+            QCOMPARE(QApplication::clipboard()->text(), time);
+        else if (does == QLatin1String("clip both"))
+            QCOMPARE(QApplication::clipboard()->text(), date + QStringLiteral("\r\n") + time);
+        else if (does == QLatin1String("save"))
+            QCOMPARE(FileBytes(rig.Path(QStringLiteral("quarn.now"))),
+                     (date + QStringLiteral("\r\n") + time + QStringLiteral("\r\n")).toUtf8());
+        else if (does == QLatin1String("reset"))
+            QCOMPARE(rig.messages.Texts(), QStringList{ResetText});
+        else if (does == QLatin1String("exit"))
+            QVERIFY(rig.app.Terminated());
+        else
+            QVERIFY2(opened, qPrintable(does));
+        QCOMPARE(rig.app.Terminated(), does == QLatin1String("exit"));
+    }
+
+    // What a screen reader speaks: every toolbar button by its tooltip, and the date before
+    // the time, as they stand on the screen.
+    void spokenNames() {
+        ScopedTestClock clock(2024, 5, 23, 12, 34, 56);
+        Rig rig;
+        QVERIFY(rig.StartShown(1));
+        for (QToolButton* button : rig.form->ToolBar->findChildren<QToolButton*>()) {
+            if (!button->objectName().startsWith(QLatin1String("ToolButton")))
+                continue;
+            QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(button);
+            QVERIFY(spoken != nullptr);
+            QVERIFY(!button->toolTip().isEmpty());
+            QCOMPARE(spoken->text(QAccessible::Name), button->toolTip());
+        }
+        QCOMPARE(
+            QAccessible::queryAccessibleInterface(rig.form->ToolButton2)->text(QAccessible::Name),
+            QStringLiteral("Reset the Quarn"));
+        QCOMPARE(
+            QAccessible::queryAccessibleInterface(rig.form->ToolButton11)->text(QAccessible::Name),
+            QStringLiteral("Fnord"));
+        // The labels in the order a reader walks the window.
+        QStringList read;
+        std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
+            if (node->object() == rig.form->Label_Date || node->object() == rig.form->Label_Quarn)
+                read << node->text(QAccessible::Name);
+            for (int i = 0; i < node->childCount(); ++i)
+                if (QAccessibleInterface* child = node->child(i))
+                    walk(child);
+        };
+        walk(QAccessible::queryAccessibleInterface(rig.form.get()));
+        QCOMPARE(read, (QStringList{rig.form->Label_Date->text(), rig.form->Label_Quarn->text()}));
     }
 
     void layout() {

@@ -1,6 +1,7 @@
 // The settings dialog on real widgets: zone and track bar, the machine box, OK and Cancel.
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
@@ -133,6 +134,10 @@ private slots:
         QCOMPARE(dialog.TrackBar_TZ->maximum(), 12);
         QCOMPARE(dialog.TrackBar_TZ->tickPosition(), QSlider::TicksRight);
         QCOMPARE(dialog.TrackBar_TZ->toolTip(), QStringLiteral("Drag till you drop!"));
+        // A reader names the track bar by its caption, not by its tooltip.
+        QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(dialog.TrackBar_TZ);
+        QVERIFY(spoken != nullptr);
+        QCOMPARE(spoken->text(QAccessible::Name), QStringLiteral("Time Zone"));
         QCOMPARE(dialog.CheckBox_Machine->text(), QStringLiteral("Time zone from &Machine"));
         QCOMPARE(dialog.CheckBox_Machine->toolTip(),
                  QStringLiteral("Trust OS to provide real TZ information"));

@@ -221,8 +221,11 @@ void Application::StartMinimized() {
     window_->showMinimized();
 }
 
-void Application::BringBack() {
-    if (minimized_)
+void Application::BringBack(const QString& activationToken) {
+    // Qt's Wayland plugin activates with the token in this variable, once, then drops it.
+    if (!minimizeReported_ && !activationToken.isEmpty())
+        qputenv("XDG_ACTIVATION_TOKEN", activationToken.toUtf8());
+    if (minimized_ || !minimizeReported_)
         Restore();
     else
         RestoreOthers();

@@ -64,8 +64,11 @@ public:
     // minimized. Without a notification area it is minimized to the taskbar instead.
     void StartMinimized();
     // Another start asked for this Quarn: back from the tray, then to the front with any open
-    // dialog on top.
-    void BringBack();
+    // dialog on top. Where the platform cannot report a minimize (Wayland) the window may sit
+    // on another workspace or be put away by the desktop without a word: it comes back as from
+    // a click on the tray, and the compositor is asked to activate it with activationToken, the
+    // token the later start's launcher gave it, when there is one.
+    void BringBack(const QString& activationToken = {});
 
 signals:
     void OnMinimize();

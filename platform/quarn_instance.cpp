@@ -120,9 +120,15 @@ bool SingleInstance::ShowFirst(int timeoutMs, QString* why) const {
     return answered;
 }
 
+void SingleInstance::RequestShow(const QString& activationToken) {
+    activationToken_ = activationToken;
+    emit ShowRequested();
+}
+
 void BringBackOnRequest(SingleInstance& instance, Application& application) {
-    QObject::connect(&instance, &SingleInstance::ShowRequested, &application,
-                     &Application::BringBack);
+    QObject::connect(
+        &instance, &SingleInstance::ShowRequested, &application,
+        [&instance, &application] { application.BringBack(instance.TakeActivationToken()); });
 }
 
 }  // namespace quarn

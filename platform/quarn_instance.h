@@ -11,6 +11,7 @@
 #include <QString>
 #include <QWindow>
 #include <memory>
+#include <utility>
 
 class QLockFile;
 
@@ -54,6 +55,12 @@ public:
     QString LockPath() const;
     QString BusName() const { return busName_; }
 
+    // A later start asks this Quarn to show itself, with the desktop's activation token when its
+    // launcher gave one (empty otherwise): kept for TakeActivationToken, then ShowRequested.
+    void RequestShow(const QString& activationToken);
+    // The token of the last request, once.
+    QString TakeActivationToken() { return std::exchange(activationToken_, QString()); }
+
 signals:
     // A later start asked this Quarn to show itself.
     void ShowRequested();
@@ -74,11 +81,13 @@ private:
     bool first_ = true;
     bool serving_ = false;
     bool serveAsked_ = false;
+    QString activationToken_;
 };
 
 class Application;
 
-// A later start's request brings this Quarn back from the tray and to the front.
+// A later start's request brings this Quarn back from the tray and to the front, with the
+// activation token it passed.
 void BringBackOnRequest(SingleInstance& instance, Application& application);
 
 }  // namespace quarn

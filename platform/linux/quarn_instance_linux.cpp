@@ -32,16 +32,34 @@ public:
         : QDBusAbstractAdaptor(instance), instance_(instance) {}
 
 public slots:
-    // platform-data (a startup id, an activation token) is not needed to come forward here.
+    // Of platform-data, the activation token lets a Wayland compositor bring the window forward.
     void Activate(const QVariantMap& platformData) {
-        Q_UNUSED(platformData);
+        const QVariant token = platformData.value(QStringLiteral("activation-token"));
+        const QString activationToken =
+            token.typeId() == QMetaType::QString ? token.toString() : QString();
         // After the answer has gone out: the caller ends as soon as it has it.
-        QMetaObject::invokeMethod(instance_, &SingleInstance::ShowRequested, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            instance_,
+            [instance = instance_, activationToken] { instance->RequestShow(activationToken); },
+            Qt::QueuedConnection);
     }
 
 private:
     SingleInstance* instance_;
 };
+
+// What the launcher gave this start to pass on to the Quarn that shows itself: the Wayland
+// activation token and the X11 startup id, under the names the desktop's standard uses.
+QVariantMap PlatformData() {
+    QVariantMap data;
+    const QString token = qEnvironmentVariable("XDG_ACTIVATION_TOKEN");
+    if (!token.isEmpty())
+        data.insert(QStringLiteral("activation-token"), token);
+    const QString startupId = qEnvironmentVariable("DESKTOP_STARTUP_ID");
+    if (!startupId.isEmpty())
+        data.insert(QStringLiteral("desktop-startup-id"), startupId);
+    return data;
+}
 
 // The connection, made on first use: the session bus, or a bus of the caller's choosing (each
 // object a connection of its own, as each Quarn process has).
@@ -97,7 +115,7 @@ public:
         QDBusMessage call =
             QDBusMessage::createMethodCall(busName, QString::fromLatin1(InstanceObjectPath),
                                            ApplicationInterface, QStringLiteral("Activate"));
-        call << QVariantMap();
+        call << PlatformData();
         // Only a running Quarn may answer: the bus starts nothing in its place.
         call.setAutoStartService(false);
         for (;;) {

@@ -492,6 +492,55 @@ private slots:
         QTRY_COMPARE(shown.count(), 1);
     }
 
+    // The launcher's activation token reaches the first as platform-data's activation-token,
+    // taken once; the X11 startup id goes along under its own name.
+    void laterStartPassesItsActivationToken() {
+        SingleInstance first(Settings(), runtime_.path(), address_);
+        QVERIFY(first.Serve());
+        qputenv("XDG_ACTIVATION_TOKEN", "sway-token-17");
+        LaterStartShows(first, Settings());
+        qunsetenv("XDG_ACTIVATION_TOKEN");
+        QCOMPARE(first.TakeActivationToken(), QStringLiteral("sway-token-17"));
+        QCOMPARE(first.TakeActivationToken(), QString());
+        // Without one nothing is passed.
+        LaterStartShows(first, Settings());
+        QCOMPARE(first.TakeActivationToken(), QString());
+    }
+
+    void activateCarriesAToken_data() {
+        QTest::addColumn<QVariantMap>("platformData");
+        QTest::addColumn<QString>("token");
+        QTest::newRow("token") << QVariantMap{{QStringLiteral("activation-token"),
+                                               QStringLiteral("abc 123")}}
+                               << QStringLiteral("abc 123");
+        QTest::newRow("token and startup id")
+            << QVariantMap{{QStringLiteral("desktop-startup-id"), QStringLiteral("id_TIME5")},
+                           {QStringLiteral("activation-token"), QStringLiteral("t")}}
+            << QStringLiteral("t");
+        QTest::newRow("startup id only")
+            << QVariantMap{{QStringLiteral("desktop-startup-id"), QStringLiteral("id_TIME5")}}
+            << QString();
+        QTest::newRow("a token that is no string")
+            << QVariantMap{{QStringLiteral("activation-token"), 42}} << QString();
+        QTest::newRow("nothing") << QVariantMap() << QString();
+    }
+
+    // The desktop's own Activate, as a launcher calls it: the window is asked for with the
+    // token in platform-data, and only a string counts.
+    void activateCarriesAToken() {
+        QFETCH(QVariantMap, platformData);
+        QFETCH(QString, token);
+        SingleInstance first(Settings(), runtime_.path(), address_);
+        QVERIFY(first.Serve());
+        QSignalSpy shown(&first, &SingleInstance::ShowRequested);
+        const QDBusMessage reply =
+            Ask(Call(first.BusName(), QString::fromLatin1(InstanceObjectPath), ApplicationInterface,
+                     QStringLiteral("Activate"), {platformData}));
+        QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
+        QTRY_COMPARE(shown.count(), 1);
+        QCOMPARE(first.TakeActivationToken(), token);
+    }
+
     // A lock held by a Quarn that does not answer: the second start gives up in time and says
     // which name nobody owned.
     void silentHolderDoesNotHangTheSecondStart() {
@@ -733,6 +782,33 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(window.isVisible(), 20000);
         QVERIFY(answered.get());
         QVERIFY(!application.Minimized());
+    }
+
+    // Where the platform cannot report a minimize (Wayland), a window on screen may still sit on
+    // another workspace or be put away: a later start brings it back as the tray's click does,
+    // and hands the token to Qt's Wayland plugin, which activates with it.
+    void laterStartOnWaylandMapsAnewWithItsToken() {
+        QWidget window;
+        Application application([] { return true; }, [] {});
+        application.SetMainWindow(&window);
+        application.SetMinimizeReported(false);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QSignalSpy restored(&application, &Application::OnRestore);
+        qunsetenv("XDG_ACTIVATION_TOKEN");
+        application.BringBack();
+        QCOMPARE(restored.count(), 1);
+        QVERIFY(qEnvironmentVariableIsEmpty("XDG_ACTIVATION_TOKEN"));
+        application.BringBack(QStringLiteral("token-9"));
+        QCOMPARE(restored.count(), 2);
+        QCOMPARE(qEnvironmentVariable("XDG_ACTIVATION_TOKEN"), QStringLiteral("token-9"));
+        qunsetenv("XDG_ACTIVATION_TOKEN");
+        QVERIFY(window.isVisible());
+
+        // Where minimizes are reported the token is no one's to take: not left for children.
+        application.SetMinimizeReported(true);
+        application.BringBack(QStringLiteral("token-10"));
+        QVERIFY(qEnvironmentVariableIsEmpty("XDG_ACTIVATION_TOKEN"));
     }
 
     // Without a notification area a hidden window could not be reached: it starts minimized

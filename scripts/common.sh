@@ -6,7 +6,7 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 # the part that needs it runs; no test installs anything.
 declare -A QUARN_GROUPS=(
     # Build Quarn itself.
-    [build]="g++ cmake ninja-build pkg-config ccache qt6-base-dev qt6-svg-dev libpulse-dev libpng-dev"
+    [build]="g++ cmake ninja-build pkg-config ccache qt6-base-dev qt6-svg-dev libpulse-dev libpng-dev libwayland-dev"
     # Run it: the SVG icons, the platform plugins (X11, Wayland, offscreen), the zone database.
     [run]="libqt6svg6 qt6-qpa-plugins qt6-wayland tzdata"
     # Build and run the tests without a desktop: GoogleTest, the private session bus, the private
@@ -16,7 +16,7 @@ declare -A QUARN_GROUPS=(
     [bench]="libbenchmark-dev clang libclang-rt-14-dev"
     # Real desktops the desktop tests start: Xvfb with openbox and trayer, headless sway, and
     # what drives and watches them.
-    [desktop]="xvfb openbox trayer xdotool x11-utils sway grim python3-gi python3-xlib"
+    [desktop]="xvfb openbox trayer xdotool x11-utils sway grim wl-clipboard python3-gi python3-xlib"
     # The Windows build of the part without Qt, and Wine to test it.
     [cross]="g++-mingw-w64-x86-64-posix wine64"
     # The desktop entry's and the metainfo's validators, the manual page, and what builds, checks

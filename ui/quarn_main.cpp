@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QClipboard>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QKeyEvent>
@@ -27,6 +26,7 @@
 #include "engine/quarn_date.h"
 #include "engine/quarn_quarn.h"
 #include "engine/quarn_schedule.h"
+#include "platform/quarn_clipboard.h"
 #include "platform/quarn_picture.h"
 #include "settings/autostart.h"
 #include "settings/quarn_files.h"
@@ -178,10 +178,7 @@ QString Decimal(std::int64_t n) {
 TForm_Quarn::TForm_Quarn(const Services& services, Application& application, QWidget* parent)
     : Dialogy(*services.messages, parent), services_(services), application_(application) {
     setWindowTitle(QStringLiteral("QUARN: Vantimor"));
-    ClipboardAllowed = [] {
-        return !QGuiApplication::platformName().startsWith(QLatin1String("wayland")) ||
-               QGuiApplication::focusWindow() != nullptr;
-    };
+    PutOnClipboard = &quarn::PutOnClipboard;
     BuildControls();
     application_.SetMainWindow(this);
     Run([this] { FormCreate(); });
@@ -626,9 +623,7 @@ void TForm_Quarn::CopyOrSave(CopyChoice choice) {
             break;
     }
     // A copy the desktop drops is told as such, never as done.
-    const bool copied = !ClipboardAllowed || ClipboardAllowed();
-    if (copied)
-        QApplication::clipboard()->setText(clip);
+    const bool copied = PutOnClipboard(clip);
     // The answer in the status bar lasts until the next tick, a second at most.
     if (choice != CopyChoice::SaveDateAndTime) {
         StatusPanels[2]->setText(

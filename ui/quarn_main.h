@@ -86,9 +86,9 @@ public:
     QAction* AboutAction = nullptr;
     std::array<QIcon, 9> Images;
 
-    // Whether the desktop takes a text for the clipboard now: on Wayland only from a window that
-    // has the focus. Tests put their own answer here.
-    std::function<bool()> ClipboardAllowed;
+    // Puts a text on the desktop's clipboard; false when the desktop takes none from Quarn now
+    // (on Wayland without a window in focus and without data-control). Tests put their own here.
+    std::function<bool(const QString&)> PutOnClipboard;
 
     // The settings the window keeps for the whole run.
     const ConfigRecord& Settings() const { return config_; }

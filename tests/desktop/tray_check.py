@@ -11,6 +11,7 @@ the desktop could not start at all."""
 
 import json
 import os
+import re
 import struct
 import subprocess
 import sys
@@ -25,6 +26,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 WATCHER = "org.kde.StatusNotifierWatcher"
 ITEM = "org.kde.StatusNotifierItem"
 MENU = "com.canonical.dbusmenu"
+APP_ID = "io.github.quarn.Quarn"
+APPLICATION = "org.freedesktop.Application"
 TITLE = "QUARN: Vantimor, ver 5.23-d-42"
 
 # The tray menu as the desktop receives it: "&" marks become "_", separators have no label.
@@ -51,6 +54,13 @@ def wait_for(what, test, timeout=WAIT):
 # a literal, whatever day the test runs on: 18 December 2026, 12:00 UTC, a BoomTime.
 FAKE_START = "@2026-12-18 12:00:00"
 TOOLTIP = "BoomTime, The Aftermath 60, 3192"
+# The window's date line on that day, in zone +1, and the form of its time line (the fake clock
+# runs on): what the copy commands copy.
+CLIP_DATE = " BoomTime, day 60 of The Aftermath, YOLD: 3192 (movement) "
+CLIP_TIME = r" [0-9]{2}:[0-9]{2}:[0-9]{2} \(1\)"
+# Activation tokens as a launcher and the desktop would pass them.
+LAUNCHER_TOKEN = "quarn-check-launcher-1"
+DESKTOP_TOKEN = "quarn-check-desktop-2"
 
 
 def write_png(path, width, height, rows):
@@ -133,11 +143,29 @@ class Desktop:
                     proc.kill()
                     proc.wait()
 
+    def quarn_env(self):
+        return dict(self.env(), QT_QPA_PLATFORM=self.platform, TZ="UTC",
+                    LD_PRELOAD=os.environ["QUARN_FAKETIME_LIB"], FAKETIME=FAKE_START,
+                    FAKETIME_DONT_FAKE_MONOTONIC="1")
+
     def start_quarn(self):
-        env = dict(self.env(), QT_QPA_PLATFORM=self.platform, TZ="UTC",
-                   LD_PRELOAD=os.environ["QUARN_FAKETIME_LIB"], FAKETIME=FAKE_START,
-                   FAKETIME_DONT_FAKE_MONOTONIC="1")
-        self.quarn = self.spawn([self.quarn_path], env=env, log="quarn.log")
+        self.quarn = self.spawn([self.quarn_path], env=self.quarn_env(), log="quarn.log")
+
+    def second_start(self, env=None):
+        """A second start with the same settings asks the first to show itself and ends."""
+        run = subprocess.run([self.quarn_path], env=env or self.quarn_env(), capture_output=True,
+                             timeout=WAIT)
+        assert run.returncode == 0, "second start: status %d, %s" % (
+            run.returncode, run.stderr.decode(errors="replace").strip())
+
+    def instance_name(self):
+        """The bus name under which Quarn answers org.freedesktop.Application."""
+        def find():
+            for name in self.bus.names():
+                if name.startswith(APP_ID + ".Settings_") and self.bus.pid(name) == self.quarn.pid:
+                    return name
+            return None
+        return wait_for("Quarn's name on the bus", find)
 
     def quarn_running(self):
         assert self.quarn.poll() is None, "Quarn ended with status %s" % self.quarn.returncode
@@ -229,6 +257,19 @@ class Desktop:
         wait_for("the window back in front", self.window_in_front)
         return how + ", back after Restore"
 
+    def window_back(self, how):
+        try:
+            wait_for("the window back in front", self.window_in_front)
+        except AssertionError as error:
+            raise AssertionError("%s (%s)" % (error, self.where()))
+        return how
+
+    def second_start_from_tray(self):
+        """A second start brings the window back from where the desktop put it."""
+        how = self.put_away()
+        self.second_start()
+        return self.window_back(how + ", back after a second start")
+
     def exit(self):
         """Exit through the menu ends Quarn."""
         self.click_menu("E_xit")
@@ -289,6 +330,20 @@ class Wayland(Desktop):
     def env(self):
         env = dict(self.sway_env, WAYLAND_DISPLAY=self.wayland, SWAYSOCK=self.ipc)
         return env
+
+    def quarn_env(self):
+        # Quarn's requests to the compositor go to its log: the activation token is seen there.
+        return dict(super().quarn_env(), WAYLAND_DEBUG="client")
+
+    def requests_sent(self):
+        with open(os.path.join(self.work, "quarn.log"), errors="replace") as f:
+            return f.read()
+
+    def activated_with(self, token):
+        wait_for("activation with %r in Quarn's requests" % token,
+                 lambda: self.quarn_running() or
+                 ('xdg_activation_v1@' in self.requests_sent() and
+                  '.activate("%s", wl_surface@' % token in self.requests_sent()))
 
     def swaymsg(self, *args):
         # A loaded sway may drop an IPC answer: asked again, a few times, then the failure told.
@@ -377,6 +432,59 @@ class Wayland(Desktop):
         # The panel now comes up, after Quarn.
         open(self.go, "w").close()
         return "window up, no item; panel started now"
+
+    def second_start_with_token(self):
+        """A second start from a launcher with a token: the window comes out of the scratchpad
+        and the compositor is asked to activate it with that token."""
+        how = self.put_away()
+        self.second_start(dict(self.quarn_env(), XDG_ACTIVATION_TOKEN=LAUNCHER_TOKEN))
+        self.window_back(how)
+        self.activated_with(LAUNCHER_TOKEN)
+        return how + ", back after a second start, activated with the launcher's token"
+
+    def second_start_other_workspace(self):
+        """A second start brings the window from another workspace to the one in view."""
+        self.swaymsg("[pid=%d] move to workspace 2" % self.quarn.pid)
+        wait_for("the window on workspace 2",
+                 lambda: (lambda found: found and found[1] == "2")(self.view()))
+        self.second_start()
+        return self.window_back("moved to workspace 2, back after a second start")
+
+    def activate_with_token(self):
+        """The desktop's Activate on Quarn's bus name, with a token: the window comes, activated
+        with it."""
+        how = self.put_away()
+        self.bus.call(self.instance_name(), "/io/github/quarn/Quarn", APPLICATION, "Activate",
+                      GLib.Variant("(a{sv})",
+                                   ({"activation-token": GLib.Variant("s", DESKTOP_TOKEN)},)))
+        self.window_back(how)
+        self.activated_with(DESKTOP_TOKEN)
+        return how + ", back after Activate, activated with its token"
+
+    def pasted(self, pattern):
+        """What a program pastes (wl-paste, through data-control) matches pattern, whole."""
+        def read():
+            run = subprocess.run(["wl-paste", "--no-newline"], env=self.env(),
+                                 capture_output=True, timeout=WAIT)
+            return run.stdout.decode(errors="replace")
+        try:
+            return wait_for("%r on the clipboard" % pattern,
+                            lambda: (lambda text: re.fullmatch(pattern, text) and text)(read()))
+        except AssertionError as error:
+            raise AssertionError("%s; it holds %r" % (error, read()))
+
+    def tray_copy_unfocused(self):
+        """Copy Date and Copy Both from the tray while Quarn's window has no focus: the text is
+        on the clipboard, through the compositor's data-control."""
+        how = self.put_away()
+        # Answered once Quarn's event loop has come round: it has heard that it lost the focus.
+        self.bus.prop(self.item[0], self.item[1], ITEM, "Status")
+        assert not self.window_in_front()
+        self.click_menu("Copy _Date")
+        self.pasted(re.escape(CLIP_DATE))
+        self.click_menu("_Copy Both")
+        both = self.pasted(re.escape(CLIP_DATE + "\r\n") + CLIP_TIME)
+        return how + ", %r pasted" % both
 
     def icon_in_bar(self):
         """The bar draws Quarn's icon."""
@@ -532,7 +640,11 @@ def main():
         steps += [desktop.icon_in_bar]
     steps += [desktop.title, desktop.tooltip, desktop.activate]
     if mode == "wayland":
-        steps += [desktop.context_menu]
+        steps += [desktop.context_menu, desktop.second_start_with_token,
+                  desktop.second_start_other_workspace, desktop.activate_with_token,
+                  desktop.tray_copy_unfocused]
+    else:
+        steps += [desktop.second_start_from_tray]
     steps += [desktop.restore, desktop.menu, desktop.exit]
     passed = failed = 0
     try:
@@ -549,7 +661,9 @@ def main():
         desktop.stop()
     if failed:
         with open(os.path.join(work, "quarn.log"), errors="replace") as f:
-            print("Quarn's output:\n" + f.read()[-2000:])
+            # Without the protocol's lines (WAYLAND_DEBUG), which start with a time in brackets.
+            lines = [line for line in f if not line.startswith("[")]
+            print("Quarn's output:\n" + "".join(lines)[-2000:])
     print("%s: %d passed, %d failed, %d not run" % (mode, passed, failed,
                                                      len(steps) - passed - failed))
     return 1 if failed else 0

@@ -2016,31 +2016,49 @@ private slots:
         }
     }
 
-    void clipboardRefused_data() {
+    void clipboardFromTheTray_data() {
         QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("taken");
+        QTest::addColumn<QString>("given");
         QTest::addColumn<QString>("answer");
-        QTest::newRow("Copy Date") << "CopyDate1"
-                                   << "Not copied: the desktop takes it only from Quarn's window.";
-        QTest::newRow("Copy Both") << "Copy1"
-                                   << "Not copied: the desktop takes it only from Quarn's window.";
-        QTest::newRow("Save") << "Save1"
-                              << "Saved to: quarn.now (not copied)";
+        const QString date =
+            QStringLiteral(" Pungenday, day 70 of Discord, YOLD: 3190 (saucebox) ");
+        const QString time = QStringLiteral(" 52:01:04 (1)");
+        const QString refused =
+            QStringLiteral("Not copied: the desktop takes it only from Quarn's window.");
+        QTest::newRow("Copy Date refused") << "CopyDate1" << false << date << refused;
+        QTest::newRow("Copy Both refused")
+            << "Copy1" << false << date + QStringLiteral("\r\n") + time << refused;
+        QTest::newRow("Save refused") << "Save1" << false << date + QStringLiteral("\r\n") + time
+                                      << "Saved to: quarn.now (not copied)";
+        QTest::newRow("Copy Quarn through data-control")
+            << "CopyQuarn1" << true << time << "Copied to clipboard.";
+        QTest::newRow("Save through data-control")
+            << "Save1" << true << date + QStringLiteral("\r\n") + time << "Saved to: quarn.now";
     }
 
-    // Where the desktop takes no clipboard text from Quarn now (Wayland, no window of Quarn's
-    // with the focus), the status bar says so instead of "Copied to clipboard."; a save still
-    // writes its file.
-    void clipboardRefused() {
+    // A copy from the tray goes to the platform's clipboard, which on Wayland without a window
+    // of Quarn's in focus is the compositor's data-control or nothing. Where the desktop takes
+    // no text the status bar says so instead of "Copied to clipboard."; a save still writes its
+    // file.
+    void clipboardFromTheTray() {
         QFETCH(QString, command);
+        QFETCH(bool, taken);
+        QFETCH(QString, given);
         QFETCH(QString, answer);
         ScopedTestClock clock(2024, 5, 23, 12, 34, 56);
         Rig rig;
         QVERIFY(rig.StartShown(1));
         QApplication::clipboard()->setText(QStringLiteral("before"));
-        rig.form->ClipboardAllowed = [] { return false; };
+        QStringList put;
+        rig.form->PutOnClipboard = [&put, taken](const QString& text) {
+            put << text;
+            return taken;
+        };
         QAction* action = rig.form->TrayMenu->findChild<QAction*>(command);
         QVERIFY(action != nullptr);
         action->trigger();
+        QCOMPARE(put, QStringList{given});
         QCOMPARE(rig.Panel(2), answer);
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("before"));
         QCOMPARE(QFile::exists(rig.Path(QStringLiteral("quarn.now"))),

@@ -156,6 +156,13 @@ private:
         const QString executable = folder + QStringLiteral("/quarn");
         if (!QFile::exists(executable))
             QVERIFY(QFile::copy(QStringLiteral(QUARN_EXECUTABLE), executable));
+#ifdef QUARN_WINDOW_LIBRARY
+        // Beside it, so that the copy does not depend on the build tree's run path (which a
+        // sanitizer's own dlopen does not search).
+        const QString window = folder + QStringLiteral("/quarn-window.so");
+        if (!QFile::exists(window))
+            QVERIFY(QFile::copy(QStringLiteral(QUARN_WINDOW_LIBRARY), window));
+#endif
         QFile::remove(RealSettings());
         if (settings != nullptr) {
             QFile file(RealSettings());
@@ -183,7 +190,9 @@ private:
         });
     }
 
-    QString RealSettings() { return folder_.filePath(QStringLiteral("real/quarn.cfg")); }
+    QString RealSettings() {
+        return folder_.filePath(QStringLiteral("real/quarn.cfg"));
+    }
 
     // The settings file's bytes; empty when there is none.
     QByteArray RealSettingsBytes() {
@@ -232,7 +241,9 @@ private:
         }
         return 0;
     }
-    static quint64 Bit(int number) { return quint64{1} << (number - 1); }
+    static quint64 Bit(int number) {
+        return quint64{1} << (number - 1);
+    }
 
     // Connections on the bus, this test's own included.
     int Connections() {

@@ -122,6 +122,18 @@ TEST_P(ReadOnlyFolder, SettingsLiveInTheConfigurationFolder) {
 INSTANTIATE_TEST_SUITE_P(Folder, ReadOnlyFolder, ::testing::ValuesIn(test::ConfigHomeCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Installed under /usr, Quarn keeps its files with the user's even when it may write there (as
+// root, the CI's user, may): the system's packages own that tree.
+TEST(SystemFolder, InstalledQuarnKeepsFilesInTheConfigurationFolder) {
+    for (const char* exe : {"/usr/bin/quarn", "/usr/local/bin/quarn", "/usr/quarn"}) {
+        const std::string seen = InChild({{"HOME", "/home/eris"}, {"XDG_CONFIG_HOME", ""}},
+                                         [&] { return QuarnFolder(exe); });
+        EXPECT_EQ(seen, "/home/eris/.config/quarn/") << exe;
+    }
+    // Only the /usr tree itself: a folder whose name merely begins so is not.
+    EXPECT_EQ(QuarnFolder("/usrlocal/quarn"), "/usrlocal/");
+}
+
 struct ShownCase {
     const char* exe;
     const char* path;

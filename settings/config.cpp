@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "settings/posix_file.h"
+#include "settings/whole_file.h"
 
 namespace quarn {
 
@@ -24,92 +25,6 @@ bool HeaderMatches(std::uint8_t length, const std::uint8_t* chars, std::size_t a
                       [](char expected, std::uint8_t got) {
                           return static_cast<std::uint8_t>(expected) == got;
                       });
-}
-
-// Writes the file in place: used where nothing can be renamed over the name (a device, a
-// directory, a folder we may not create files in), so those fail with the system's own error.
-void WriteInPlace(const std::string& name, std::span<const std::uint8_t> bytes) {
-    posix::File file(name, O_WRONLY | O_CREAT | O_TRUNC, "Cannot create");
-    file.Write(bytes.data(), bytes.size());
-    file.Close();
-}
-
-// The pid in ".<base>.<pid>-<n>.tmp", the name ReplaceByRename gives its temporary file.
-bool LeftoverPid(std::string_view name, std::string_view base, long& pid) {
-    constexpr std::string_view Suffix = ".tmp";
-    if (name.size() < base.size() + 2 + Suffix.size() || name.front() != '.' ||
-        name.substr(1, base.size()) != base || name[1 + base.size()] != '.' ||
-        !name.ends_with(Suffix)) {
-        return false;
-    }
-    const std::string_view middle =
-        name.substr(base.size() + 2, name.size() - base.size() - 2 - Suffix.size());
-    const std::size_t dash = middle.find('-');
-    const auto digits = [](std::string_view text) {
-        return !text.empty() && text.size() <= 10 &&
-               std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-    };
-    if (dash == std::string_view::npos || !digits(middle.substr(0, dash)) ||
-        !digits(middle.substr(dash + 1))) {
-        return false;
-    }
-    pid = std::stol(std::string(middle.substr(0, dash)));
-    return true;
-}
-
-// A save killed between writing its temporary file and the rename leaves that file behind.
-// Ours, by their exact name, go: this process's and those of processes that are gone.
-void RemoveLeftovers(std::string_view folder, std::string_view base) {
-    namespace fs = std::filesystem;
-    std::error_code error;
-    const fs::path dir = folder.empty() ? fs::path(".") : fs::path(std::string(folder));
-    for (fs::directory_iterator it(dir, error), end; !error && it != end; it.increment(error)) {
-        long pid = 0;
-        if (!LeftoverPid(it->path().filename().string(), base, pid) ||
-            (pid != posix::ProcessId() && posix::ProcessRunning(pid))) {
-            continue;
-        }
-        std::error_code ignored;
-        if (it->symlink_status(ignored).type() == fs::file_type::regular) {
-            fs::remove(it->path(), ignored);
-        }
-    }
-}
-
-// Writes a temporary file beside target and renames it over target, so a failed save never
-// leaves a truncated file behind. Returns false when no temporary file can be made there.
-bool ReplaceByRename(const std::string& target, bool exists, std::span<const std::uint8_t> bytes) {
-    const auto [folder, base] = SplitPath(target);
-
-    std::unique_ptr<posix::File> file;
-    std::string temp;
-    for (int attempt = 0; !file; ++attempt) {
-        temp = std::string(folder).append(".").append(base).append(".") +
-               std::to_string(posix::ProcessId()) + "-" + std::to_string(attempt) + ".tmp";
-        try {
-            file =
-                std::make_unique<posix::File>(temp, O_WRONLY | O_CREAT | O_EXCL, "Cannot create");
-        } catch (const std::system_error& error) {
-            if (error.code() != std::errc::file_exists || attempt == 9) {
-                return false;
-            }
-        }
-    }
-    try {
-        if (exists) {
-            file->CopyAccessOf(target);
-        }
-        file->Write(bytes.data(), bytes.size());
-        file->Sync();
-        file->Close();
-        posix::Replace(temp, target, "Cannot replace");
-    } catch (...) {
-        file.reset();
-        posix::Remove(temp);
-        throw;
-    }
-    RemoveLeftovers(folder, base);
-    return true;
 }
 
 }  // namespace
@@ -266,32 +181,6 @@ PeekVerdict PeekConfig(ConfigRecord& record, std::string_view executablePath) {
 
 void SaveConfig(const ConfigRecord& record, std::string_view executablePath) {
     SaveWholeFile(ConfigFileName(executablePath), EncodeConfigFile(record));
-}
-
-void SaveWholeFile(const std::string& name, std::span<const std::uint8_t> bytes) {
-    // A link is followed: the file it names is replaced, the link stays.
-    const std::string target = posix::LinkTarget(name);
-    bool renameable = !target.empty();
-    posix::Kind kind = posix::Kind::Missing;
-    if (renameable) {
-        try {
-            kind = posix::KindAt(target, "Cannot create");
-        } catch (const std::system_error&) {
-            renameable = false;  // writing in place reports it
-        }
-    }
-    const bool exists = kind != posix::Kind::Missing;
-    if (exists && kind != posix::Kind::Regular) {
-        renameable = false;
-    }
-    if (renameable && exists) {
-        // A rename would replace a file we may not write: fail as writing it in place does.
-        posix::File(target, O_WRONLY, "Cannot create").Close();
-    }
-    if (renameable && ReplaceByRename(target, exists, bytes)) {
-        return;
-    }
-    WriteInPlace(name, bytes);
 }
 
 void RestoreConfig(ConfigRecord& record, std::string_view executablePath, const TellUser& tell) {

@@ -66,12 +66,6 @@ void LoadConfig(ConfigRecord& record, std::string_view executablePath, const Tel
 void SaveConfig(const ConfigRecord& record, std::string_view executablePath);
 void RestoreConfig(ConfigRecord& record, std::string_view executablePath, const TellUser& tell);
 
-// Writes bytes as the whole file at name the way SaveConfig does: a link is followed, a
-// temporary file beside the target is renamed over it so that a failed write leaves the old
-// file whole, and where no rename can be done the file is written in place, failing with the
-// system's own reason.
-void SaveWholeFile(const std::string& name, std::span<const std::uint8_t> bytes);
-
 // The file LoadConfig loads and SaveConfig writes.
 std::string ConfigFileName(std::string_view executablePath, FolderUse use = FolderUse::Write);
 

@@ -80,6 +80,10 @@ std::string LinkTarget(const std::string& path);
 // Puts the file from in the place of to in one step, replacing to when it is there.
 void Replace(const std::string& from, const std::string& to, std::string_view what);
 
+// Makes what was renamed in folder last survive a crash; a failure raises "<what> <folder>".
+// A file system that cannot sync a folder, or a folder Quarn may not read, counts as done.
+void SyncFolder(const std::string& folder, std::string_view what);
+
 // Removes a file unchecked: only used to clean up when an error is already on its way.
 void Remove(const std::string& path) noexcept;
 

@@ -10,10 +10,10 @@
 #include <system_error>
 #include <vector>
 
-#include "settings/config.h"
 #include "settings/file_error.h"
 #include "settings/posix_file.h"
 #include "settings/quarn_files.h"
+#include "settings/whole_file.h"
 
 namespace quarn {
 

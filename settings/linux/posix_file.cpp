@@ -185,6 +185,26 @@ void Replace(const std::string& from, const std::string& to, std::string_view wh
     }
 }
 
+void SyncFolder(const std::string& folder, std::string_view what) {
+    int fd = -1;
+    do {
+        fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        // A folder Quarn may write in but not read cannot be synced; the rename stands.
+        if (errno == EACCES || errno == EPERM) {
+            return;
+        }
+        Fail(what, folder, errno);
+    }
+    const int synced = ::fsync(fd);
+    const int error = errno;
+    ::close(fd);
+    if (synced != 0 && error != EINVAL) {
+        Fail(what, folder, error);
+    }
+}
+
 void Remove(const std::string& path) noexcept {
     ::unlink(path.c_str());
 }

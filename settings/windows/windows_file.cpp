@@ -223,6 +223,12 @@ void Replace(const std::string& from, const std::string& to, std::string_view wh
     }
 }
 
+void SyncFolder(const std::string& folder, std::string_view what) {
+    // NTFS records the rename in its journal: there is no folder to sync.
+    static_cast<void>(folder);
+    static_cast<void>(what);
+}
+
 void Remove(const std::string& path) noexcept {
     ::DeleteFileW(Widen(path).c_str());
 }

@@ -39,8 +39,7 @@ void BM_ConvertDate(benchmark::State& state) {
     DiscordianDate result;
     std::size_t i = 0;
     for (auto _ : state) {
-        SuppliedMoment = SampleMoments[i++ % Samples];
-        ConvertDate(result, bugCompatible, false);
+        result = ConvertDate(SampleMoments[i++ % Samples], bugCompatible);
         benchmark::DoNotOptimize(result);
     }
 }
@@ -50,10 +49,10 @@ void BM_ComputeErisianTime(benchmark::State& state) {
     ErisianTime result;
     std::size_t i = 0;
     for (auto _ : state) {
-        SuppliedMoment = SampleMoments[i % Samples];
+        const Moment& moment = SampleMoments[i % Samples];
         const auto zone = static_cast<std::int8_t>(static_cast<int>(i % 25) - 12);
         ++i;
-        ComputeErisianTime(result, zone, 1, false);
+        result = ComputeErisianTime(moment, zone, 1);
         benchmark::DoNotOptimize(result);
     }
 }
@@ -62,10 +61,10 @@ BENCHMARK(BM_ComputeErisianTime);
 void BM_FormatErisianTime(benchmark::State& state) {
     std::size_t i = 0;
     for (auto _ : state) {
-        SuppliedMoment = SampleMoments[i % Samples];
+        const Moment& moment = SampleMoments[i % Samples];
         const auto zone = static_cast<std::int8_t>(static_cast<int>(i % 25) - 12);
         ++i;
-        auto text = FormatErisianTime(zone, 1, false);
+        auto text = FormatErisianTime(moment, zone, 1);
         benchmark::DoNotOptimize(text);
     }
 }

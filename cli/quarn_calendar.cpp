@@ -11,22 +11,15 @@ namespace quarn {
 
 namespace {
 
-constexpr int DaysPerSeason = 73;
-constexpr int GregorianFromYold = 1166;
 constexpr int CellWidth = 5;
-
-bool LeapYear(int year) {
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
 
 // The Gregorian date of a day of the Discordian year counted from 0, St. Tib's Day left out.
 Moment GregorianOf(int year, int dayOfYear) {
-    int rest = dayOfYear + (LeapYear(year) && dayOfYear >= 59 ? 1 : 0);
+    int rest = dayOfYear + (GregorianLeapYear(year) && dayOfYear >= 59 ? 1 : 0);
     Moment moment;
     moment.year = static_cast<std::uint16_t>(year);
     for (int month = 1; month <= 12; ++month) {
-        const int length = MonthLengths[static_cast<std::size_t>(month - 1)] +
-                           (month == 2 && LeapYear(year) ? 1 : 0);
+        const int length = GregorianMonthLength(year, month);
         if (rest < length) {
             moment.month = static_cast<std::uint16_t>(month);
             moment.day = static_cast<std::uint16_t>(rest + 1);
@@ -35,13 +28,6 @@ Moment GregorianOf(int year, int dayOfYear) {
         rest -= length;
     }
     return moment;
-}
-
-DiscordianDate Convert(const Moment& moment, bool bugCompatible) {
-    SuppliedMoment = moment;
-    DiscordianDate date;
-    ConvertDate(date, bugCompatible, false);
-    return date;
 }
 
 int WeekdayIndex(std::string_view name) {
@@ -89,11 +75,11 @@ std::optional<int> SeasonFromText(std::string_view text) {
 }
 
 std::string SeasonCalendar(const CalendarRequest& request) {
-    const int year = request.yold - GregorianFromYold;
+    const int year = request.yold - YoldAhead;
     const auto season = static_cast<std::size_t>(request.season);
     DiscordianDate today;
     if (request.today)
-        today = Convert(*request.today, request.bugCompatible);
+        today = ConvertDate(*request.today, request.bugCompatible);
     const bool todayHere = request.today && today.Valid && today.Yold == request.yold;
 
     std::string title = std::string(SeasonTable[season].name) + " " + std::to_string(request.yold);
@@ -108,7 +94,7 @@ std::string SeasonCalendar(const CalendarRequest& request) {
     std::string row;
     int column = 0;
     for (int day = 1; day <= DaysPerSeason; ++day) {
-        const DiscordianDate date = Convert(
+        const DiscordianDate date = ConvertDate(
             GregorianOf(year, request.season * DaysPerSeason + day - 1), request.bugCompatible);
         const int weekday = WeekdayIndex(date.WeekdayName);
         if (day == 1 || weekday < column) {
@@ -124,7 +110,7 @@ std::string SeasonCalendar(const CalendarRequest& request) {
         row += Cell(number, isToday, date.Holyday, request.terminal);
         column = weekday + 1;
         // St. Tib's Day follows Chaos 59, outside the weeks; the week goes on after it.
-        if (request.season == 0 && day == 59 && LeapYear(year)) {
+        if (request.season == 0 && day == 59 && GregorianLeapYear(year)) {
             text += TrimRight(row);
             const bool tibsToday = todayHere && today.StTibs;
             text += TrimRight("  " + Cell(StTibsWeekday, tibsToday, false, request.terminal));

@@ -34,19 +34,6 @@ constexpr int ExitUsage = 2;
 
 constexpr const char* BugReports = "https://github.com/quarn/quarn/issues";
 
-// The converter's date range.
-constexpr int EarliestYear = 1601;
-constexpr int LatestYear = 9999;
-
-bool LeapYear(int year) {
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
-int DaysInMonth(int year, int month) {
-    return MonthLengths[static_cast<std::size_t>(month - 1)] +
-           (month == 2 && LeapYear(year) ? 1 : 0);
-}
-
 std::string Quoted(std::string_view text) {
     return "'" + std::string(text) + "'";
 }
@@ -100,11 +87,11 @@ std::string ParseDate(std::string_view text, std::optional<Moment>& date) {
     if (!ThreeFields(text, '-', 4, fields))
         return "date " + Quoted(text) + " is not in the form YYYY-MM-DD";
     const auto [year, month, day] = fields;
-    if (month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month))
+    if (month < 1 || month > 12 || day < 1 || day > GregorianMonthLength(year, month))
         return "date " + Quoted(text) + " does not exist";
-    if (year < EarliestYear || year > LatestYear) {
-        return "date " + Quoted(text) + " is outside " + std::to_string(EarliestYear) + "-01-01.." +
-               std::to_string(LatestYear) + "-12-31";
+    if (year < SupportedFirstYear || year > SupportedLastYear) {
+        return "date " + Quoted(text) + " is outside " + std::to_string(SupportedFirstYear) +
+               "-01-01.." + std::to_string(SupportedLastYear) + "-12-31";
     }
     Moment moment;
     moment.year = static_cast<std::uint16_t>(year);
@@ -418,11 +405,8 @@ FormatResult Render(const CommandLine& command, const Settings& settings, const 
     const std::string timeLine = Trimmed(lines.substr(newline + 1, lines.size() - newline - 2));
     std::string text = command.format ? result.text.substr(0, result.text.size() - 1) : timeLine;
     // The records again, for what the bar may style by.
-    SuppliedMoment = moment;
-    DiscordianDate date;
-    ConvertDate(date, request.bugCompatible, false);
-    ErisianTime time;
-    ComputeErisianTime(time, request.zone, request.flavor, false);
+    const DiscordianDate date = ConvertDate(moment, request.bugCompatible);
+    const ErisianTime time = ComputeErisianTime(moment, request.zone, request.flavor);
     std::vector<std::string_view> classes;
     if (time.Valid && time.Thud)
         classes.push_back("thud");
@@ -527,9 +511,7 @@ int Calendar(const CommandLine& command, const PrintServices& services, std::FIL
         status != 0) {
         return status;
     }
-    SuppliedMoment = today;
-    DiscordianDate date;
-    ConvertDate(date, settings.bugCompatible, false);
+    const DiscordianDate date = ConvertDate(today, settings.bugCompatible);
     CalendarRequest request;
     // St. Tib's Day falls in Chaos.
     request.season = command.season.value_or(date.StTibs ? 0 : date.SeasonIndex);

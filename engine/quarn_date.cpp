@@ -4,8 +4,6 @@
 
 namespace quarn {
 
-Moment SuppliedMoment;
-
 // The greetings are Quarn's own texts, each exactly as shown, day-50 wordplay included.
 const std::array<SeasonRow, 5> SeasonTable = {{
     {"Chaos", "Apostle Hung Mung", "Today is MungDay, for HungMung, inventor of the Sacred Chao!",
@@ -26,11 +24,6 @@ const std::array<SeasonRow, 5> SeasonTable = {{
 
 const std::array<std::string_view, 5> WeekdayNames = {"Sweetmorn", "BoomTime", "Pungenday",
                                                       "Prickle-Prickle", "Setting Orange"};
-
-// February always counts 28 days; the leap day is St. Tib's Day, outside the year's count.
-const std::array<std::int32_t, 12> MonthLengths = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-const std::array<std::int32_t, 12> MonthStarts = {0,   31,  59,  90,  120, 151,
-                                                  181, 212, 243, 273, 304, 334};
 
 // One word per day in Discordian order. Discord 41 carries the code page 437 byte 0x82 (e acute).
 const std::array<std::string_view, 365> DayWords = {
@@ -444,8 +437,6 @@ const std::array<std::string_view, 365> DayWords = {
 
 namespace {
 
-constexpr std::size_t DaysPerSeason = 73;
-
 constexpr std::string_view Cut(std::string_view text, std::size_t limit) {
     return text.substr(0, limit);
 }
@@ -463,53 +454,53 @@ constexpr bool IsPlaceable(unsigned month, unsigned day) {
 
 }  // namespace
 
-void ConvertDate(DiscordianDate& result, bool bugCompatible, bool clockChoice) {
-    const Moment moment = clockChoice ? ReadLocalClock() : SuppliedMoment;
+DiscordianDate ConvertDate(const Moment& moment, bool bugCompatible) {
     const unsigned month = moment.month;
     const unsigned day = moment.day;
 
-    // Every field is written; a non-date leaves the texts empty, which callers can still show.
-    result = DiscordianDate{};
-    result.Yold = static_cast<std::int32_t>(moment.year) + 1166;
+    // A non-date leaves the texts empty, which callers can still show.
+    DiscordianDate result;
+    result.Yold = static_cast<std::int32_t>(moment.year) + YoldAhead;
 
     if (!IsPlaceable(month, day)) {
-        return;
+        return result;
     }
     if (month == 2 && day == 29) {
         result.Valid = true;
-        result.WeekdayName = Cut(StTibsWeekday, 15);
-        result.HolydayText = Cut(StTibsText, 112);
+        result.WeekdayName = Cut(StTibsWeekday, NameLimit);
+        result.HolydayText = Cut(StTibsText, TextLimit);
         result.StTibs = true;
-        return;
+        return result;
     }
 
     const auto n = static_cast<std::size_t>(MonthStarts[month - 1]) + day;  // 0..365
     if (n == 0) {
-        return;
+        return result;
     }
     const std::size_t weekday = (bugCompatible ? n : n - 1) % WeekdayNames.size();
-    const std::size_t season = (n - 1) / DaysPerSeason;
-    const std::size_t dayOfSeason = (n - 1) % DaysPerSeason + 1;
+    const std::size_t season = (n - 1) / std::size_t{DaysPerSeason};
+    const std::size_t dayOfSeason = (n - 1) % std::size_t{DaysPerSeason} + 1;
     const SeasonRow& row = SeasonTable[season];
 
     result.Valid = true;
-    result.DayWord = Cut(DayWords[n - 1], 30);
+    result.DayWord = Cut(DayWords[n - 1], WordLimit);
     result.DayOfSeason = static_cast<std::int32_t>(dayOfSeason);
     result.SeasonIndex = static_cast<std::int32_t>(season);
-    result.WeekdayName = Cut(WeekdayNames[weekday], 15);
-    result.SeasonName = Cut(row.name, 15);
-    result.ApostleName = Cut(row.apostle, 30);
+    result.WeekdayName = Cut(WeekdayNames[weekday], NameLimit);
+    result.SeasonName = Cut(row.name, NameLimit);
+    result.ApostleName = Cut(row.apostle, WordLimit);
     if (dayOfSeason == 5) {
-        result.HolydayText = Cut(row.day5, 112);
+        result.HolydayText = Cut(row.day5, TextLimit);
         result.Holyday = true;
     } else if (dayOfSeason == 50) {
-        result.HolydayText = Cut(row.day50, 112);
+        result.HolydayText = Cut(row.day50, TextLimit);
         result.Holyday = true;
     }
+    return result;
 }
 
-BoundedText<112> DiscordianDateLine(const DiscordianDate& date) {
-    BoundedText<112> line;
+BoundedText<TextLimit> DiscordianDateLine(const DiscordianDate& date) {
+    BoundedText<TextLimit> line;
     if (!date.Valid) {
         return line.Append(DateErrorText);
     }
@@ -524,6 +515,23 @@ BoundedText<112> DiscordianDateLine(const DiscordianDate& date) {
         .Append(" (")
         .Append(date.DayWord)
         .Append(")");
+}
+
+BoundedText<TextLimit> WindowDateLine(const DiscordianDate& date) {
+    BoundedText<TextLimit> line(" ");
+    line.Append(DiscordianDateLine(date).view());
+    return date.Valid ? line.Append(" ") : line;
+}
+
+BoundedText<64> TrayHint(const DiscordianDate& date) {
+    BoundedText<64> hint;
+    return hint.Append(date.WeekdayName)
+        .Append(", ")
+        .Append(date.SeasonName)
+        .Append(" ")
+        .Append(DecimalText(date.DayOfSeason).view())
+        .Append(", ")
+        .Append(DecimalText(date.Yold).view());
 }
 
 }  // namespace quarn

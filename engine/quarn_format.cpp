@@ -162,7 +162,7 @@ FormatResult FormatDiscordian(std::string_view format, const DiscordianDate& dat
             case 's':
             case 'U':
                 if (!time.Valid) {
-                    return fail(flavor != 1
+                    return fail(flavor != SupportedFlavor
                                     ? "no Erisian time for flavor " + std::to_string(flavor) +
                                           " (only flavor 1 is known)"
                                     : std::string("no Erisian time for this zone"),
@@ -190,34 +190,17 @@ FormatResult FormatDiscordian(std::string_view format, const DiscordianDate& dat
     return result;
 }
 
-namespace {
-
-// The main window's two lines, as it shows them.
-std::string DateLine(const DiscordianDate& date) {
-    std::string line = " " + Cp437ToUtf8(DiscordianDateLine(date).view());
-    return date.Valid ? line + " " : line;
-}
-
-std::string TimeLine(const ErisianTime& time, std::uint8_t flavor) {
-    if (!time.Valid)
-        return " QUARN ERROR. Please turn yourself off.";
-    return " " + ErisianTimeLine(time, flavor).str();
-}
-
-}  // namespace
-
 FormatResult PrintMoment(const PrintRequest& request) {
     // One moment for both records: the date and the time never straddle a midnight.
-    SuppliedMoment = request.moment;
-    DiscordianDate date;
-    ConvertDate(date, request.bugCompatible, false);
-    ErisianTime time;
-    ComputeErisianTime(time, request.zone, request.flavor, false);
+    const DiscordianDate date = ConvertDate(request.moment, request.bugCompatible);
+    const ErisianTime time = ComputeErisianTime(request.moment, request.zone, request.flavor);
     if (!request.useFormat) {
         FormatResult result;
         result.ok = true;
-        result.text =
-            DateLine(date).append("\n").append(TimeLine(time, request.flavor)).append("\n");
+        result.text = Cp437ToUtf8(WindowDateLine(date).view())
+                          .append("\n")
+                          .append(WindowTimeLine(time, request.flavor).view())
+                          .append("\n");
         return result;
     }
     FormatResult result = FormatDiscordian(request.format, date, time, request.flavor);

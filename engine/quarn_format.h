@@ -60,7 +60,7 @@ struct PrintRequest {
 };
 
 // The date line and the time line as the main window shows them, or the format's line; each
-// line ends in LF. Hands the moment to the engine through SuppliedMoment.
+// line ends in LF.
 FormatResult PrintMoment(const PrintRequest& request);
 
 }  // namespace quarn

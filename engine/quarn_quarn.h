@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "engine/quarn_clock.h"
 #include "engine/quarn_text.h"
 
 namespace quarn {
@@ -22,31 +23,23 @@ inline constexpr int MinutesPerDay = 1440;
 inline constexpr int LastThudMinute = 115;
 
 // The zones the engine accepts, whole hours ahead of UTC (wider than a user may choose).
+inline constexpr int EngineZoneLimit = 24;
 constexpr bool ZoneInRange(int zone) {
-    return zone >= -24 && zone <= 24;
+    return zone >= -EngineZoneLimit && zone <= EngineZoneLimit;
 }
 
-// Local hour (0..23) and zone (-24..24) to UTC hour, with one correction by 24 at most.
+// Local hour (0..23) and zone (-24..24) to UTC hour: (hour - zone) mod 24.
 constexpr int ComputeUtcHour(int zone, int hour) {
-    if (zone == 0) {
-        return hour;
-    }
-    if (zone > 0) {
-        return zone > hour ? 24 - (zone - hour) : hour - zone;
-    }
-    const int t = hour - zone;
-    return t >= 24 ? t - 24 : t;
+    return ((hour - zone) % 24 + 24) % 24;
 }
+
+// The Erisian day's start, 05:23 UTC, in minutes after midnight UTC.
+inline constexpr int DayStartMinute = 5 * 60 + 23;
 
 // Whole minutes since 05:23 UTC, 0..MinutesPerDay - 1.
 constexpr int CountMinutes(int utcHour, int minute) {
-    if (utcHour == 5) {
-        return minute >= 23 ? minute - 23 : 1417 + minute;
-    }
-    if (utcHour >= 6) {
-        return (utcHour - 6) * 60 + 37 + minute;
-    }
-    return utcHour * 60 + 1117 + minute;
+    return ((60 * utcHour + minute - DayStartMinute) % MinutesPerDay + MinutesPerDay) %
+           MinutesPerDay;
 }
 
 struct Split {
@@ -75,20 +68,26 @@ struct ErisianTime {
     std::int32_t Second = 0;
 };
 
-// clockChoice true reads the local clock, false takes hour, minute and second from
-// SuppliedMoment. A flavor other than 1, a zone outside -24..24, or a moment that is no time of
-// day (hour past 23, minute or second past 59) gives an invalid record.
-void ComputeErisianTime(ErisianTime& result, std::int8_t zone, std::uint8_t flavor,
-                        bool clockChoice);
+// The Erisian time of the moment's time of day. A flavor other than SupportedFlavor, a zone
+// outside ZoneInRange, or a moment that is no time of day (hour past 23, minute or second past
+// 59) gives an invalid record.
+ErisianTime ComputeErisianTime(const Moment& moment, std::int8_t zone, std::uint8_t flavor);
 
 // The time line both windows show: "6:04:02 (1)", the hour as it is, minute and second in two
 // digits, the flavor in brackets. Only for a valid record.
 BoundedText<32> ErisianTimeLine(const ErisianTime& time, std::uint8_t flavor);
 
-// The same moment as the time line with " (THUD!)" or " (no thud)", e.g. "6:04:02 (1) (no thud)".
-// Instead of a time, a flavor other than 1 gives "Unsupported flavor (2)", a zone outside
-// -24..24 "Invalid time zone (127)" and a moment that is no time of day "Invalid time of day".
-BoundedText<112> FormatErisianTime(std::int8_t zone, std::uint8_t flavor, bool clockChoice);
+// What the main window shows instead of a time line when the record is invalid.
+inline constexpr std::string_view TimeErrorText = "QUARN ERROR. Please turn yourself off.";
+
+// The main window's time line as it shows it: a space, then the time line or TimeErrorText.
+BoundedText<48> WindowTimeLine(const ErisianTime& time, std::uint8_t flavor);
+
+// The converter's line: the time line with " (THUD!)" or " (no thud)", e.g.
+// "6:04:02 (1) (no thud)". Instead of a time, a flavor other than 1 gives "Unsupported flavor
+// (2)", a zone outside -24..24 "Invalid time zone (127)" and a moment that is no time of day
+// "Invalid time of day".
+BoundedText<112> FormatErisianTime(const Moment& moment, std::int8_t zone, std::uint8_t flavor);
 
 // "7" -> "07"; longer texts stay, cut to 6 characters.
 BoundedText<6> PadTwoDigits(std::string_view text);

@@ -22,7 +22,7 @@ std::int64_t LocalMilliseconds(const Moment& m) {
 
 std::optional<std::int64_t> NextErisianChange(const Moment& shown, std::int8_t zone,
                                               std::uint8_t flavor) {
-    if (flavor != 1 || !ZoneInRange(zone))
+    if (flavor != SupportedFlavor || !ZoneInRange(zone))
         return std::nullopt;
     const int n = CountMinutes(ComputeUtcHour(zone, shown.hour % 24), shown.minute % 60);
     const std::int64_t minute = StartOfMinute(shown);

@@ -26,8 +26,7 @@ constexpr std::array<std::string_view, 5> Seasons{"Chaos", "Discord", "Confusion
 constexpr std::array<int, 12> Lengths{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
 void CheckDate(const quarn::Moment& m, bool bug) {
-    quarn::DiscordianDate d;
-    quarn::ConvertDate(d, bug, false);
+    const quarn::DiscordianDate d = quarn::ConvertDate(m, bug);
     Require(d.DayWord.size() <= 30 && d.WeekdayName.size() <= 15 && d.SeasonName.size() <= 15 &&
             d.ApostleName.size() <= 30 && d.HolydayText.size() <= 112);
     Require(d.Yold == m.year + 1166);
@@ -65,9 +64,8 @@ void CheckDate(const quarn::Moment& m, bool bug) {
 }
 
 void CheckTime(const quarn::Moment& m, std::int8_t zone, std::uint8_t flavor) {
-    quarn::ErisianTime t;
-    quarn::ComputeErisianTime(t, zone, flavor, false);
-    const auto text = quarn::FormatErisianTime(zone, flavor, false);
+    const quarn::ErisianTime t = quarn::ComputeErisianTime(m, zone, flavor);
+    const auto text = quarn::FormatErisianTime(m, zone, flavor);
     Require(text.size() <= 112 && !text.view().empty());
     if (flavor != 1) {
         Require(!t.Valid && !t.Thud && t.Hour == 0 && t.Minute == 0 && t.Second == 0);
@@ -126,7 +124,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const auto zone = static_cast<std::int8_t>(in[14]);
     const std::uint8_t flavor = (flags & 0x40) != 0 ? in[15] : 1;
-    quarn::SuppliedMoment = m;
     CheckDate(m, (flags & 1) != 0);
     CheckTime(m, zone, flavor);
     return 0;

@@ -43,9 +43,9 @@ TForm_Convert* Form_Convert = nullptr;
 
 namespace {
 
-// The pickers' own limits; SuppliedMoment's 16-bit year holds all of them.
-const QDate EarliestDate(1601, 1, 1);
-const QDate LatestDate(9999, 12, 31);
+// The pickers' own limits: the supported dates.
+const QDate EarliestDate(SupportedFirstYear, 1, 1);
+const QDate LatestDate(SupportedLastYear, 12, 31);
 // The converter opens on this date, and the date stepper goes no lower.
 const QDate StepFloor(1899, 12, 30);
 
@@ -53,17 +53,10 @@ QDateTime MakeValue(const QDate& date, const QTime& time) {
     return QDateTime(date, time, Qt::UTC);  // UTC: no daylight gaps in a picked value
 }
 
-// The dialog's own record for the one-second step.
-struct TimeFields {
-    std::uint16_t hour = 0;
-    std::uint16_t minute = 0;
-    std::uint16_t second = 0;
-    std::uint16_t millisecond = 0;
-};
-
-void DecodeInto(Moment& moment, const QDateTime& value) {
+Moment MomentOf(const QDateTime& value) {
     const QDate date = value.date();
     const QTime time = value.time();
+    Moment moment;
     moment.year = static_cast<std::uint16_t>(date.year());
     moment.month = static_cast<std::uint16_t>(date.month());
     moment.day = static_cast<std::uint16_t>(date.day());
@@ -71,6 +64,7 @@ void DecodeInto(Moment& moment, const QDateTime& value) {
     moment.minute = static_cast<std::uint16_t>(time.minute());
     moment.second = static_cast<std::uint16_t>(time.second());
     moment.millisecond = static_cast<std::uint16_t>(time.msec());
+    return moment;
 }
 
 QTime EncodeTime(unsigned hour, unsigned minute, unsigned second, unsigned millisecond) {
@@ -347,28 +341,7 @@ void TForm_Convert::SpinEdit_TZChange() {
 }
 
 void TForm_Convert::UpDown_QuarnClick(UpDownButton button) {
-    const QTime picked = timeValue_.time();
-    TimeFields t{
-        static_cast<std::uint16_t>(picked.hour()), static_cast<std::uint16_t>(picked.minute()),
-        static_cast<std::uint16_t>(picked.second()), static_cast<std::uint16_t>(picked.msec())};
-    if (button == UpDownButton::Next) {
-        t.second = t.second > 58 ? 0 : t.second + 1;
-        if (t.second == 0) {
-            t.minute = t.minute > 58 ? 0 : t.minute + 1;
-            if (t.minute == 0) {
-                t.hour = t.hour > 22 ? 0 : t.hour + 1;
-            }
-        }
-    } else {
-        t.second = t.second == 0 ? 59 : t.second - 1;
-        if (t.second == 59) {
-            t.minute = t.minute == 0 ? 59 : t.minute - 1;
-            if (t.minute == 59) {
-                t.hour = t.hour == 0 ? 23 : t.hour - 1;
-            }
-        }
-    }
-    SetTimeOfDay(EncodeTime(t.hour, t.minute, t.second, t.millisecond));
+    SetTimeOfDay(timeValue_.time().addSecs(button == UpDownButton::Next ? 1 : -1));
     ShowTimeResult();
 }
 
@@ -433,15 +406,12 @@ void TForm_Convert::FirstShow() {
 // Operations.
 
 void TForm_Convert::ShowTimeResult() {
-    DecodeInto(SuppliedMoment, timeValue_);
-    const auto text = FormatErisianTime(settings_.TimeZone, settings_.Flavor, false);
+    const auto text = FormatErisianTime(MomentOf(timeValue_), settings_.TimeZone, settings_.Flavor);
     Label1->setText(FromEngine(text.view()));
 }
 
 void TForm_Convert::ShowDateResult() {
-    DecodeInto(SuppliedMoment, dateValue_);
-    DiscordianDate date;
-    ConvertDate(date, settings_.BugCompatible != 0, false);
+    const DiscordianDate date = ConvertDate(MomentOf(dateValue_), settings_.BugCompatible != 0);
     std::string text(DiscordianDateLine(date).view());
     if (date.Valid) {
         text.append(" ").append(date.HolydayText);
@@ -450,14 +420,12 @@ void TForm_Convert::ShowDateResult() {
 }
 
 void TForm_Convert::SetTimeToNow() {
-    SuppliedMoment = ReadLocalClock();
-    const Moment& now = SuppliedMoment;
+    const Moment now = ReadLocalClock();
     SetTimeOfDay(EncodeTime(now.hour, now.minute, now.second, now.millisecond));
 }
 
 void TForm_Convert::SetDateToToday() {
-    SuppliedMoment = ReadLocalClock();
-    const Moment& now = SuppliedMoment;
+    const Moment now = ReadLocalClock();
     SetDate(EncodeDate(now.year, now.month, now.day));
     UpDown_Date->SetPosition(0);
 }
@@ -478,16 +446,14 @@ void TForm_Convert::CopyResult() {
 void TForm_Convert::SaveResult() {
     std::string name;
     if (TimePageActive()) {
-        DecodeInto(SuppliedMoment, timeValue_);
-        const Moment& m = SuppliedMoment;
+        const Moment m = MomentOf(timeValue_);
         name.append(PadTwoDigits(DecimalText(m.hour).view()).view())
             .append("_")
             .append(PadTwoDigits(DecimalText(m.minute).view()).view())
             .append("_")
             .append(PadTwoDigits(DecimalText(m.second).view()).view());
     } else {
-        DecodeInto(SuppliedMoment, dateValue_);
-        const Moment& m = SuppliedMoment;
+        const Moment m = MomentOf(dateValue_);
         name.append(PadTwoDigits(DecimalText(m.year).view()).view())
             .append("-")
             .append(PadTwoDigits(DecimalText(m.month).view()).view())

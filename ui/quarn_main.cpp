@@ -169,10 +169,6 @@ int RunModal(QDialog* dialog) {
     return dialog->exec();
 }
 
-QString Decimal(std::int64_t n) {
-    return QString::number(n);
-}
-
 }  // namespace
 
 TForm_Quarn::TForm_Quarn(const Services& services, Application& application, QWidget* parent)
@@ -473,43 +469,28 @@ void TForm_Quarn::FollowMachineZone() {
 }
 
 void TForm_Quarn::UpdateDisplay() {
-    shownAt_ = ReadLocalClock();
-    ErisianTime time;
-    ComputeErisianTime(time, config_.TimeZone, config_.Flavor, true);
+    // One reading for both lines: the date and the time never straddle a midnight.
+    const Moment now = ReadLocalClock();
+    shownAt_ = now;
+    const ErisianTime time = ComputeErisianTime(now, config_.TimeZone, config_.Flavor);
     // The time line is built again only when its numbers changed.
     const TimeKey timeKey{time.Valid,  time.Thud,   time.Hour,
                           time.Minute, time.Second, config_.Flavor};
     if (timeShown_ != timeKey) {
-        if (time.Valid) {
-            SetText(Label_Quarn,
-                    QLatin1Char(' ') + FromEngine(ErisianTimeLine(time, config_.Flavor).view()));
+        SetText(Label_Quarn, FromEngine(WindowTimeLine(time, config_.Flavor).view()));
+        if (time.Valid)
             SetText(StatusPanels[1], time.Thud ? QStringLiteral("THUD") : QString());
-        } else {
-            SetText(Label_Quarn, QStringLiteral(" QUARN ERROR. Please turn yourself off."));
-        }
         timeShown_ = timeKey;
     }
 
-    DiscordianDate date;
-    ConvertDate(date, config_.BugCompatible != 0, true);
+    const DiscordianDate date = ConvertDate(now, config_.BugCompatible != 0);
     // The date texts change once a day: built again only when the record says another day.
     const DateKey key{date.Valid,       date.WeekdayName, date.SeasonName, date.DayWord,
                       date.HolydayText, date.DayOfSeason, date.Yold};
     if (!dateTexts_.built || !(dateTexts_.key == key)) {
-        const auto text = [](std::string_view bytes) { return FromEngine(bytes); };
-        const QString weekday = text(date.WeekdayName);
-        const QString season = text(date.SeasonName);
-        const QString day = Decimal(date.DayOfSeason);
-        const QString yold = Decimal(date.Yold);
-        dateTexts_.line = QLatin1Char(' ') + text(DiscordianDateLine(date).view());
-        if (date.Valid) {
-            dateTexts_.line += QLatin1Char(' ');
-            dateTexts_.greeting = text(date.HolydayText);
-        } else {
-            dateTexts_.greeting.clear();
-        }
-        dateTexts_.hint = weekday + QStringLiteral(", ") + season + QLatin1Char(' ') + day +
-                          QStringLiteral(", ") + yold;
+        dateTexts_.line = FromEngine(WindowDateLine(date).view());
+        dateTexts_.greeting = date.Valid ? FromEngine(date.HolydayText) : QString();
+        dateTexts_.hint = FromEngine(TrayHint(date).view());
         dateTexts_.key = key;
         dateTexts_.built = true;
     }

@@ -124,14 +124,14 @@ TEST(Allocation, ConvertDateUsesNoHeap) {
     const long count = AllocationsDuring([&] {
         for (int day = 0; day < 3; ++day) {  // 28 February, St. Tib's Day, 1 March
             for (const bool bug : {false, true}) {
-                ConvertDate(d, bug, true);
+                d = ConvertDate(ReadLocalClock(), bug);
             }
             TestClock::Advance(86400);
         }
-        SuppliedMoment = test::MakeMoment(2023, 1, 5, 12, 0, 0);  // a holyday
-        ConvertDate(d, false, false);
-        SuppliedMoment.day = 0;  // no day of the year: invalid
-        ConvertDate(d, true, false);
+        Moment moment = test::MakeMoment(2023, 1, 5, 12, 0, 0);  // a holyday
+        d = ConvertDate(moment, false);
+        moment.day = 0;  // no day of the year: invalid
+        d = ConvertDate(moment, true);
     });
     EXPECT_EQ(count, 0);
     EXPECT_FALSE(d.Valid);
@@ -143,11 +143,10 @@ TEST(Allocation, ErisianTimeUsesNoHeap) {
     const long count = AllocationsDuring([&] {
         for (const std::int8_t zone :
              {std::int8_t{0}, std::int8_t{-24}, std::int8_t{24}, ZoneUnset}) {
-            ComputeErisianTime(t, zone, 1, true);
-            ComputeErisianTime(t, zone, 2, true);
+            t = ComputeErisianTime(ReadLocalClock(), zone, 1);
+            t = ComputeErisianTime(ReadLocalClock(), zone, 2);
         }
-        SuppliedMoment = test::MakeMoment(2024, 6, 1, 8, 47, 35);
-        ComputeErisianTime(t, 1, 1, false);
+        t = ComputeErisianTime(test::MakeMoment(2024, 6, 1, 8, 47, 35), 1, 1);
     });
     EXPECT_EQ(count, 0);
     EXPECT_TRUE(t.Valid);
@@ -158,9 +157,10 @@ TEST(Allocation, FormatErisianTimeUsesNoHeap) {
     ScopedTestClock clock(2024, 6, 1, 5, 22, 59);
     std::size_t total = 0;
     const long count = AllocationsDuring([&] {
-        total += FormatErisianTime(0, 1, true).size();          // 265:04:04 (1) (no thud)
-        total += FormatErisianTime(0, 255, true).size();        // Unsupported flavor (255)
-        total += FormatErisianTime(ZoneUnset, 1, true).size();  // the refused zone
+        const Moment now = ReadLocalClock();
+        total += FormatErisianTime(now, 0, 1).size();          // 265:04:04 (1) (no thud)
+        total += FormatErisianTime(now, 0, 255).size();        // Unsupported flavor (255)
+        total += FormatErisianTime(now, ZoneUnset, 1).size();  // the refused zone
         total += PadTwoDigits("7").size();
     });
     EXPECT_EQ(count, 0);
@@ -169,19 +169,20 @@ TEST(Allocation, FormatErisianTimeUsesNoHeap) {
 
 TEST(Allocation, LineBuildersUseNoHeap) {
     ScopedTestClock clock(2024, 5, 23, 12, 34, 56);
-    DiscordianDate date;
-    ConvertDate(date, false, true);
-    ErisianTime time;
-    ComputeErisianTime(time, 0, 1, true);
+    const DiscordianDate date = ConvertDate(ReadLocalClock(), false);
+    const ErisianTime time = ComputeErisianTime(ReadLocalClock(), 0, 1);
     std::size_t total = 0;
     const long count = AllocationsDuring([&] {
         total +=
             DiscordianDateLine(date).size();  // Pungenday, day 70 of Discord, YOLD: 3190 (saucebox)
         total += ErisianTimeLine(time, 1).size();              // 64:01:04 (1)
         total += DiscordianDateLine(DiscordianDate{}).size();  // ERROR while converting date!
+        total += WindowDateLine(date).size();                  // the date line between spaces
+        total += WindowTimeLine(ErisianTime{}, 1).size();      // QUARN ERROR. Please turn ...
+        total += TrayHint(date).size();                        // Pungenday, Discord 70, 3190
     });
     EXPECT_EQ(count, 0);
-    EXPECT_EQ(total, 51U + 12U + 28U);
+    EXPECT_EQ(total, 51U + 12U + 28U + 53U + 39U + 27U);
 }
 
 }  // namespace

@@ -18,23 +18,9 @@ constexpr std::string_view Chaoflux = "Chaoflux is today... Escalate! Promulgate
 constexpr std::string_view StTibsGreeting = "Today is Saint Tib's Day!  Yeeeeehaa!";
 
 DiscordianDate ConvertSupplied(int year, int month, int day, bool bugCompatible = false) {
-    SuppliedMoment =
-        test::MakeMoment(year, static_cast<unsigned>(month), static_cast<unsigned>(day), 12, 0, 0);
-    // Sound only if every field is written: start from a record full of stale values.
-    DiscordianDate result;
-    result.Valid = true;
-    result.DayWord = "stale";
-    result.DayOfSeason = -7;
-    result.SeasonIndex = -7;
-    result.Yold = -7;
-    result.WeekdayName = "stale";
-    result.SeasonName = "stale";
-    result.ApostleName = "stale";
-    result.HolydayText = "stale";
-    result.StTibs = true;
-    result.Holyday = true;
-    ConvertDate(result, bugCompatible, false);
-    return result;
+    return ConvertDate(
+        test::MakeMoment(year, static_cast<unsigned>(month), static_cast<unsigned>(day), 12, 0, 0),
+        bugCompatible);
 }
 
 struct DateCase {
@@ -133,9 +119,7 @@ TEST_P(Holydays, GreetExactly) {
     for (const int offset : {-1, 1}) {
         TestClock::Set(2023, c.month, c.day, 12, 0, 0);
         TestClock::Advance(offset * 86400);
-        SuppliedMoment = TestClock::Now();
-        DiscordianDate d;
-        ConvertDate(d, false, false);
+        const DiscordianDate d = ConvertDate(TestClock::Now(), false);
         EXPECT_FALSE(d.Holyday);
         EXPECT_TRUE(d.HolydayText.empty());
     }
@@ -258,10 +242,8 @@ TEST_P(WholeYear, EveryDayFollowsTheOneBefore) {
     int holydays = 0;
     DiscordianDate previous;
     while (TestClock::Now().year == year) {
-        DiscordianDate d;
-        ConvertDate(d, false, true);
-        DiscordianDate bug;
-        ConvertDate(bug, true, true);
+        const DiscordianDate d = ConvertDate(TestClock::Now(), false);
+        const DiscordianDate bug = ConvertDate(TestClock::Now(), true);
         ++days;
         ASSERT_TRUE(d.Valid);
         EXPECT_EQ(d.Yold, year + 1166);
@@ -309,27 +291,6 @@ TEST_P(WholeYear, EveryDayFollowsTheOneBefore) {
 
 INSTANTIATE_TEST_SUITE_P(LeapAndCommon, WholeYear, ::testing::Values(2024, 2023));
 
-TEST(Clock, ClockChoiceReadsTheClockAndOnlyThen) {
-    ScopedTestClock clock(2024, 3, 14, 23, 59, 59);
-    SuppliedMoment = test::MakeMoment(2023, 12, 31, 12, 0, 0);
-    DiscordianDate d;
-    ConvertDate(d, false, true);
-    EXPECT_EQ(TestClock::Reads(), 1);
-    EXPECT_EQ(d.DayWord, "bandit");
-    EXPECT_EQ(d.Yold, 3190);
-
-    // Just after local midnight the new date is in force.
-    TestClock::Advance(1);
-    ConvertDate(d, false, true);
-    EXPECT_EQ(d.SeasonName, "Discord");
-    EXPECT_EQ(d.DayOfSeason, 1);
-
-    ConvertDate(d, false, false);
-    EXPECT_EQ(TestClock::Reads(), 2);
-    EXPECT_EQ(d.DayWord, "Napoleon");
-    EXPECT_EQ(d.Yold, 3189);
-}
-
 struct LineCase {
     int year, month, day;
     std::string_view line;
@@ -370,6 +331,76 @@ TEST(DateLines, LongestFitsUncut) {
         "(123456789012345678901234567890)";
     EXPECT_EQ(DiscordianDateLine(date).view(), expected);
 }
+
+// The main window's date line and the tray's hint, as both the window and --print show them.
+struct WindowCase {
+    int year, month, day;
+    std::string_view line;
+    std::string_view hint;
+};
+
+void PrintTo(const WindowCase& c, std::ostream* os) {
+    *os << c.year << "-" << c.month << "-" << c.day;
+}
+
+class WindowTexts : public ::testing::TestWithParam<WindowCase> {};
+
+TEST_P(WindowTexts, LineAndHint) {
+    const WindowCase& c = GetParam();
+    const DiscordianDate date = ConvertSupplied(c.year, c.month, c.day);
+    EXPECT_EQ(WindowDateLine(date).view(), c.line);
+    EXPECT_EQ(TrayHint(date).view(), c.hint);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Days, WindowTexts,
+    ::testing::Values(WindowCase{2024, 5, 23,
+                                 " Pungenday, day 70 of Discord, YOLD: 3190 (saucebox) ",
+                                 "Pungenday, Discord 70, 3190"},
+                      WindowCase{2024, 1, 2, " BoomTime, day 2 of Chaos, YOLD: 3190 (shoreless) ",
+                                 "BoomTime, Chaos 2, 3190"},
+                      WindowCase{2024, 2, 29, " St. Tibs' Day, day 0 of , YOLD: 3190 () ",
+                                 "St. Tibs' Day,  0, 3190"},
+                      // No space after the error: no greeting follows it.
+                      WindowCase{2023, 13, 1, " ERROR while converting date!", ",  0, 3189"}));
+
+TEST(DateLines, LongestWindowLineAndHintFitUncut) {
+    DiscordianDate date;
+    date.Valid = true;
+    date.WeekdayName = "123456789012345";
+    date.SeasonName = "abcdefghijklmno";
+    date.DayWord = "123456789012345678901234567890";
+    date.DayOfSeason = -2147483647 - 1;
+    date.Yold = -2147483647 - 1;
+    EXPECT_EQ(WindowDateLine(date).view(),
+              " 123456789012345, day -2147483648 of abcdefghijklmno, YOLD: -2147483648 "
+              "(123456789012345678901234567890) ");
+    EXPECT_EQ(TrayHint(date).view(), "123456789012345, abcdefghijklmno -2147483648, -2147483648");
+}
+
+// Gregorian leap years: every fourth, but not the centuries, except every fourth century.
+struct MonthCase {
+    int year, month, days;
+};
+
+void PrintTo(const MonthCase& c, std::ostream* os) {
+    *os << c.year << "-" << c.month;
+}
+
+class MonthLength : public ::testing::TestWithParam<MonthCase> {};
+
+TEST_P(MonthLength, DaysOfTheMonth) {
+    const MonthCase& c = GetParam();
+    EXPECT_EQ(GregorianMonthLength(c.year, c.month), c.days);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Months, MonthLength,
+    ::testing::Values(MonthCase{2023, 1, 31}, MonthCase{2023, 2, 28}, MonthCase{2024, 2, 29},
+                      MonthCase{1900, 2, 28}, MonthCase{2000, 2, 29}, MonthCase{2100, 2, 28},
+                      MonthCase{1600, 2, 29}, MonthCase{2023, 4, 30}, MonthCase{2023, 6, 30},
+                      MonthCase{2023, 9, 30}, MonthCase{2023, 11, 30}, MonthCase{2023, 12, 31},
+                      MonthCase{SupportedFirstYear, 1, 31}, MonthCase{SupportedLastYear, 12, 31}));
 
 struct NonDate {
     int month;

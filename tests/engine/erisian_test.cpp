@@ -7,33 +7,14 @@
 
 #include "engine/quarn_date.h"
 #include "engine/quarn_quarn.h"
-#include "engine/quarn_quarn_detail.h"
 #include "tests/support/test_clock.h"
 
 namespace quarn {
 namespace {
 
-using detail::Engine;
-using detail::EngineState;
-using test::ScopedTestClock;
-using test::TestClock;
-
-// Copied before any test runs: Engine is constant-initialised, so this sees the start values.
-const EngineState StartState = Engine;
-
-void Supply(int hour, int minute, int second) {
-    SuppliedMoment = test::MakeMoment(2024, 6, 1, static_cast<unsigned>(hour),
-                                      static_cast<unsigned>(minute), static_cast<unsigned>(second));
-}
-
-ErisianTime Stale() {
-    return ErisianTime{true, true, -9, -9, -9};
-}
-
-TEST(EngineState, StartsWithZoneUnsetAndFlavorOne) {
-    EXPECT_EQ(StartState.zone, ZoneUnset);
-    EXPECT_EQ(StartState.flavor, 1);
-    EXPECT_EQ(StartState, (EngineState{127, 1, 0, 0, 0, 0, false, 0, 0, 0}));
+Moment At(int hour, int minute, int second) {
+    return test::MakeMoment(2024, 6, 1, static_cast<unsigned>(hour), static_cast<unsigned>(minute),
+                            static_cast<unsigned>(second));
 }
 
 struct TimeCase {
@@ -51,43 +32,20 @@ void PrintTo(const TimeCase& c, std::ostream* os) {
 
 class TimeExamples : public ::testing::TestWithParam<TimeCase> {};
 
-TEST_P(TimeExamples, ComputeAndFormatFromSuppliedMoment) {
+TEST_P(TimeExamples, ComputeAndFormat) {
     const TimeCase& c = GetParam();
     const auto zone = static_cast<std::int8_t>(c.zone);
     EXPECT_EQ(ComputeUtcHour(c.zone, c.hour), c.utcHour);
     EXPECT_EQ(CountMinutes(c.utcHour, c.minute), c.n);
 
-    Supply(c.hour, c.minute, c.second);
-    ErisianTime result = Stale();
-    ComputeErisianTime(result, zone, 1, false);
+    const ErisianTime result = ComputeErisianTime(At(c.hour, c.minute, c.second), zone, 1);
     EXPECT_TRUE(result.Valid);
     EXPECT_EQ(result.Thud, c.expected.Thud);
     EXPECT_EQ(result.Hour, c.expected.Hour);
     EXPECT_EQ(result.Minute, c.expected.Minute);
     EXPECT_EQ(result.Second, c.expected.Second);
-    EXPECT_EQ(Engine,
-              (EngineState{
-                  zone, 1, static_cast<std::uint16_t>(c.hour), static_cast<std::uint16_t>(c.minute),
-                  static_cast<std::uint16_t>(c.second), static_cast<std::uint16_t>(c.utcHour),
-                  c.expected.Thud, static_cast<std::uint16_t>(c.expected.Hour),
-                  static_cast<std::uint16_t>(c.expected.Minute),
-                  static_cast<std::uint16_t>(c.expected.Second)}));
 
-    EXPECT_EQ(FormatErisianTime(zone, 1, false).view(), c.text);
-}
-
-TEST_P(TimeExamples, SameFromTheClock) {
-    const TimeCase& c = GetParam();
-    ScopedTestClock clock(2024, 6, 1, c.hour, c.minute, c.second);
-    Supply(0, 0, 0);  // must be ignored
-    ErisianTime result;
-    ComputeErisianTime(result, static_cast<std::int8_t>(c.zone), 1, true);
-    EXPECT_EQ(result.Hour, c.expected.Hour);
-    EXPECT_EQ(result.Minute, c.expected.Minute);
-    EXPECT_EQ(result.Second, c.expected.Second);
-    EXPECT_EQ(result.Thud, c.expected.Thud);
-    EXPECT_EQ(FormatErisianTime(static_cast<std::int8_t>(c.zone), 1, true).view(), c.text);
-    EXPECT_EQ(TestClock::Reads(), 2);
+    EXPECT_EQ(FormatErisianTime(At(c.hour, c.minute, c.second), zone, 1).view(), c.text);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -129,11 +87,22 @@ TEST(UtcHour, IsLocalHourMinusZoneModulo24ForEveryZone) {
     }
 }
 
+// Walked minute by minute from 05:23 UTC, which counts 0, round the whole day.
+TEST(CountMinutes, MinutesSinceTheDayStartForEveryMinute) {
+    int hour = 5;
+    int minute = 23;
+    for (int expected = 0; expected < 1440; ++expected) {
+        ASSERT_EQ(CountMinutes(hour, minute), expected) << hour << ":" << minute;
+        if (++minute == 60) {
+            minute = 0;
+            hour = (hour + 1) % 24;
+        }
+    }
+}
+
 TEST(Thud, RealSecondsChangeNothingInside) {
     for (const int second : {0, 11, 12, 59}) {
-        Supply(6, 40, second);
-        ErisianTime t;
-        ComputeErisianTime(t, 0, 1, false);
+        const ErisianTime t = ComputeErisianTime(At(6, 40, second), 0, 1);
         EXPECT_TRUE(t.Thud);
         EXPECT_EQ(t.Minute, 3);
         EXPECT_EQ(t.Second, 8);
@@ -142,9 +111,7 @@ TEST(Thud, RealSecondsChangeNothingInside) {
 
 TEST(Seconds, TwelveRealSecondsEachOutsideThud) {
     for (int second = 0; second < 60; ++second) {
-        Supply(12, 0, second);
-        ErisianTime t;
-        ComputeErisianTime(t, 0, 1, false);
+        const ErisianTime t = ComputeErisianTime(At(12, 0, second), 0, 1);
         EXPECT_FALSE(t.Thud);
         EXPECT_EQ(t.Second, second / 12) << second;
     }
@@ -159,11 +126,10 @@ TEST(WholeDay, EveryMinuteInEveryZone) {
         std::array<int, 1440> seenN{};
         for (int hour = 0; hour < 24; ++hour) {
             for (int minute = 0; minute < 60; ++minute) {
-                Supply(hour, minute, 30);
-                ErisianTime t;
-                ComputeErisianTime(t, static_cast<std::int8_t>(zone), 1, false);
+                const ErisianTime t =
+                    ComputeErisianTime(At(hour, minute, 30), static_cast<std::int8_t>(zone), 1);
                 ASSERT_TRUE(t.Valid);
-                const int n = CountMinutes(Engine.utcHour, minute);
+                const int n = CountMinutes(ComputeUtcHour(zone, hour), minute);
                 ASSERT_GE(n, 0);
                 ASSERT_LT(n, 1440);
                 ++seenN[static_cast<std::size_t>(n)];
@@ -202,33 +168,23 @@ TEST(WholeDay, EveryMinuteInEveryZone) {
 // Zones outside -24..24 give a time without meaning: refused like an unsupported flavor.
 class BadZone : public ::testing::TestWithParam<int> {};
 
-TEST_P(BadZone, GivesInvalidRecordAndLeavesEngineAlone) {
+TEST_P(BadZone, GivesInvalidRecord) {
     const auto zone = static_cast<std::int8_t>(GetParam());
-    Supply(8, 47, 35);
-    ErisianTime good;
-    ComputeErisianTime(good, 1, 1, false);
-    const EngineState before = Engine;
-
-    ScopedTestClock clock(2024, 6, 1, 12, 0, 0);
-    Supply(12, 0, 0);
-    ErisianTime result = Stale();
-    ComputeErisianTime(result, zone, 1, true);
+    const ErisianTime result = ComputeErisianTime(At(12, 0, 0), zone, 1);
     EXPECT_FALSE(result.Valid);
     EXPECT_FALSE(result.Thud);
     EXPECT_EQ(result.Hour, 0);
     EXPECT_EQ(result.Minute, 0);
     EXPECT_EQ(result.Second, 0);
 
-    const auto text = FormatErisianTime(zone, 1, true);
+    const auto text = FormatErisianTime(At(12, 0, 0), zone, 1);
     EXPECT_EQ(text.view(), "Invalid time zone (" + std::to_string(GetParam()) + ")");
-    EXPECT_EQ(Engine, before);
-    EXPECT_EQ(TestClock::Reads(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(OutsideRange, BadZone, ::testing::Values(25, -25, 127, -128, 100));
 
 TEST(BadZone, LongestTextFits) {
-    EXPECT_EQ(FormatErisianTime(-128, 1, false).view(), "Invalid time zone (-128)");
+    EXPECT_EQ(FormatErisianTime(At(12, 0, 0), -128, 1).view(), "Invalid time zone (-128)");
 }
 
 // A supplied moment that is no time of day would count minutes past the day's end and give an
@@ -246,16 +202,17 @@ class BadTimeOfDay : public ::testing::TestWithParam<NoTimeOfDay> {};
 TEST_P(BadTimeOfDay, GivesInvalidRecordAndText) {
     const NoTimeOfDay& c = GetParam();
     for (const int zone : {0, 5, -12, 24}) {
-        Supply(c.hour, c.minute, c.second);
-        ErisianTime result = Stale();
-        ComputeErisianTime(result, static_cast<std::int8_t>(zone), 1, false);
+        const ErisianTime result =
+            ComputeErisianTime(At(c.hour, c.minute, c.second), static_cast<std::int8_t>(zone), 1);
         EXPECT_FALSE(result.Valid) << "zone " << zone;
         EXPECT_FALSE(result.Thud);
         EXPECT_EQ(result.Hour, 0);
         EXPECT_EQ(result.Minute, 0);
         EXPECT_EQ(result.Second, 0);
-        EXPECT_EQ(FormatErisianTime(static_cast<std::int8_t>(zone), 1, false).view(),
-                  "Invalid time of day");
+        EXPECT_EQ(
+            FormatErisianTime(At(c.hour, c.minute, c.second), static_cast<std::int8_t>(zone), 1)
+                .view(),
+            "Invalid time of day");
     }
 }
 
@@ -266,37 +223,26 @@ INSTANTIATE_TEST_SUITE_P(OutsideTheDay, BadTimeOfDay,
 
 class BadFlavor : public ::testing::TestWithParam<int> {};
 
-TEST_P(BadFlavor, GivesInvalidRecordAndLeavesEngineAlone) {
+TEST_P(BadFlavor, GivesInvalidRecord) {
     const auto flavor = static_cast<std::uint8_t>(GetParam());
-    Supply(8, 47, 35);
-    ErisianTime good;
-    ComputeErisianTime(good, 1, 1, false);
-    const EngineState before = Engine;
-    ASSERT_EQ(before.resultHour, 6);
-
-    ScopedTestClock clock(2024, 6, 1, 5, 23, 0);
-    Supply(5, 23, 0);
-    ErisianTime result = Stale();
-    ComputeErisianTime(result, -5, flavor, true);
+    const ErisianTime result = ComputeErisianTime(At(5, 23, 0), -5, flavor);
     EXPECT_FALSE(result.Valid);
     EXPECT_FALSE(result.Thud);
     EXPECT_EQ(result.Hour, 0);
     EXPECT_EQ(result.Minute, 0);
     EXPECT_EQ(result.Second, 0);
 
-    EXPECT_EQ(FormatErisianTime(-5, flavor, true).view(),
+    EXPECT_EQ(FormatErisianTime(At(5, 23, 0), -5, flavor).view(),
               "Unsupported flavor (" + std::to_string(GetParam()) + ")");
     // The flavor is judged first, even when the zone is bad too.
-    EXPECT_EQ(FormatErisianTime(ZoneUnset, flavor, false).view(),
+    EXPECT_EQ(FormatErisianTime(At(5, 23, 0), ZoneUnset, flavor).view(),
               "Unsupported flavor (" + std::to_string(GetParam()) + ")");
-    EXPECT_EQ(Engine, before);
-    EXPECT_EQ(TestClock::Reads(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(OtherThanOne, BadFlavor, ::testing::Values(0, 2, 255));
 
 TEST(BadFlavor, LongestTextHas24Characters) {
-    EXPECT_EQ(FormatErisianTime(0, 255, false).size(), 24U);
+    EXPECT_EQ(FormatErisianTime(At(12, 0, 0), 0, 255).size(), 24U);
 }
 
 struct LineCase {
@@ -325,6 +271,13 @@ INSTANTIATE_TEST_SUITE_P(Lines, TimeLines,
                                            LineCase{{true, false, 265, 4, 4}, 1, "265:04:04 (1)"},
                                            LineCase{
                                                {true, false, 7, 10, 59}, 255, "7:10:59 (255)"}));
+
+// The main window's line: a space before the time line, or before its error text.
+TEST(WindowTimeLine, TheTimeOrTheError) {
+    EXPECT_EQ(WindowTimeLine({true, false, 6, 4, 2}, 1).view(), " 6:04:02 (1)");
+    EXPECT_EQ(WindowTimeLine({true, true, 0, 5, 22}, 1).view(), " 0:05:22 (1)");
+    EXPECT_EQ(WindowTimeLine(ErisianTime{}, 1).view(), " QUARN ERROR. Please turn yourself off.");
+}
 
 struct PadCase {
     std::string_view in;

@@ -12,23 +12,19 @@ namespace quarn {
 namespace {
 
 DiscordianDate DateOf(int year, int month, int day, bool bug = false) {
-    SuppliedMoment = Moment{};
-    SuppliedMoment.year = static_cast<std::uint16_t>(year);
-    SuppliedMoment.month = static_cast<std::uint16_t>(month);
-    SuppliedMoment.day = static_cast<std::uint16_t>(day);
-    DiscordianDate date;
-    ConvertDate(date, bug, false);
-    return date;
+    Moment moment;
+    moment.year = static_cast<std::uint16_t>(year);
+    moment.month = static_cast<std::uint16_t>(month);
+    moment.day = static_cast<std::uint16_t>(day);
+    return ConvertDate(moment, bug);
 }
 
 ErisianTime TimeOf(int hour, int minute, int second, int zone = 0) {
-    SuppliedMoment = Moment{};
-    SuppliedMoment.hour = static_cast<std::uint16_t>(hour);
-    SuppliedMoment.minute = static_cast<std::uint16_t>(minute);
-    SuppliedMoment.second = static_cast<std::uint16_t>(second);
-    ErisianTime time;
-    ComputeErisianTime(time, static_cast<std::int8_t>(zone), 1, false);
-    return time;
+    Moment moment;
+    moment.hour = static_cast<std::uint16_t>(hour);
+    moment.minute = static_cast<std::uint16_t>(minute);
+    moment.second = static_cast<std::uint16_t>(second);
+    return ComputeErisianTime(moment, static_cast<std::int8_t>(zone), 1);
 }
 
 std::string Format(std::string_view format, const DiscordianDate& date,

@@ -96,11 +96,10 @@ TEST_P(EveryChange, IsPredictedAndNothingElse) {
     constexpr int Day = 86400;
     std::vector<std::tuple<bool, int, int, int>> shown(Day);
     for (int t = 0; t < Day; ++t) {
-        SuppliedMoment =
+        const ErisianTime time = ComputeErisianTime(
             MakeMoment(2024, 6, 1, static_cast<unsigned>(t / 3600),
-                       static_cast<unsigned>(t / 60 % 60), static_cast<unsigned>(t % 60));
-        ErisianTime time;
-        ComputeErisianTime(time, zone, 1, false);
+                       static_cast<unsigned>(t / 60 % 60), static_cast<unsigned>(t % 60)),
+            zone, 1);
         ASSERT_TRUE(time.Valid);
         shown[static_cast<std::size_t>(t)] = {time.Thud, time.Hour, time.Minute, time.Second};
     }

@@ -217,11 +217,11 @@ void AboutTest::listingPrintsTheEngineDates() {
     QVERIFY(run.waitForFinished(10000));
     QCOMPARE(run.exitCode(), 0);
 
-    SuppliedMoment.year = static_cast<std::uint16_t>(date.year());
-    SuppliedMoment.month = static_cast<std::uint16_t>(date.month());
-    SuppliedMoment.day = static_cast<std::uint16_t>(date.day());
-    DiscordianDate expected;
-    ConvertDate(expected, false, false);
+    Moment moment;
+    moment.year = static_cast<std::uint16_t>(date.year());
+    moment.month = static_cast<std::uint16_t>(date.month());
+    moment.day = static_cast<std::uint16_t>(date.day());
+    const DiscordianDate expected = ConvertDate(moment, false);
     QVERIFY(expected.Valid);
     std::string lines;
     if (expected.StTibs) {

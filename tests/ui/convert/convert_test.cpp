@@ -613,12 +613,10 @@ private slots:
             ToCalendar(*dialog);
         }
 
-        quarn::SuppliedMoment = quarn::test::MakeMoment(2011, 11, 11, 11, 11, 11);
         if (action == "time page") {
             ToQuarn(*dialog);
         } else if (action == "date page") {
             ToQuarn(*dialog);
-            quarn::SuppliedMoment = quarn::test::MakeMoment(2011, 11, 11, 11, 11, 11);
             ToCalendar(*dialog);
         } else if (action == "zone") {
             dialog->SpinEdit_TZ->setValue(2);

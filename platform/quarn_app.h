@@ -52,7 +52,6 @@ public:
 
     // What the running platform reports; public so that a test can play another platform.
     void SetMinimizeReported(bool reported);
-    bool MinimizeReported() const { return minimizeReported_; }
 
     // Without a notification area the window keeps its ordinary minimize and taskbar entry:
     // hidden, it could not be reached again.

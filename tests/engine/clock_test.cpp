@@ -11,6 +11,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include "tests/support/scoped_tz.h"
 #endif
 
 #include "engine/quarn_clock.h"
@@ -117,27 +119,7 @@ TEST(ReadUtcOffset, InstalledSourceThenTheSystemsAgain) {
 }
 
 #ifndef _WIN32
-// Restores TZ as it was when the case ends.
-class ScopedTz {
-public:
-    explicit ScopedTz(const char* value) {
-        if (const char* old = std::getenv("TZ")) {
-            old_ = old;
-        }
-        ::setenv("TZ", value, 1);
-    }
-    ~ScopedTz() {
-        if (old_) {
-            ::setenv("TZ", old_->c_str(), 1);
-        } else {
-            ::unsetenv("TZ");
-        }
-        tzset();
-    }
-
-private:
-    std::optional<std::string> old_;
-};
+using test::ScopedTz;
 
 struct RuleCase {
     const char* tz;

@@ -7,19 +7,13 @@
 #include <vector>
 
 #include "platform/quarn_platform.h"
+#include "tests/support/fake_sound.h"
 #include "tests/support/scripted_messages.h"
 #include "ui/quarn_about.h"
 
 namespace quarn::test {
 
-// Records every waveform it is asked to play.
-class RecordingSound final : public SoundPlayer {
-public:
-    void Play(const QByteArray& wave) override { plays.push_back(wave); }
-    void Stop() override { ++stops; }
-    std::vector<QByteArray> plays;
-    int stops = 0;
-};
+using test::RecordingSound;
 
 // What the dialog drew from its random source, and what it is to draw next.
 struct RandomScript {

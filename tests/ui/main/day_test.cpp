@@ -15,6 +15,7 @@
 
 #include "platform/quarn_app.h"
 #include "settings/config.h"
+#include "tests/support/fake_sound.h"
 #include "tests/support/fake_wake.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/test_clock.h"
@@ -30,10 +31,7 @@ namespace {
 
 constexpr int Zone = 1;
 
-class SilentSound final : public SoundPlayer {
-public:
-    void Play(const QByteArray&) override {}
-};
+using test::RecordingSound;
 
 // One program run with zone +1 in a folder of its own; woken by wake, or ticked by hand.
 struct Run {
@@ -66,7 +64,7 @@ struct Run {
     QTemporaryDir dir;
     std::string exe;
     test::ScriptedMessages messages;
-    SilentSound sound;
+    RecordingSound sound;
     Application app{[] { return false; }, [] {}};
     Services services;
     std::unique_ptr<TForm_Quarn> form;

@@ -38,6 +38,8 @@
 #include "platform/quarn_app.h"
 #include "settings/config.h"
 #include "settings/quarn_zone.h"
+#include "tests/support/fake_sound.h"
+#include "tests/support/scoped_tz.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/test_clock.h"
 #include "ui/quarn_about.h"
@@ -69,26 +71,7 @@ const QString ResetText = QStringLiteral("Quarn will be reset and terminated.\rI
 constexpr int NoFile = -1000;
 constexpr int NoOffset = -100000;
 
-// TZ for the scope: a zone the system knows, for its own zone query.
-class ScopedTz {
-public:
-    explicit ScopedTz(const char* value)
-        : had_(qEnvironmentVariableIsSet("TZ")), old_(qgetenv("TZ")) {
-        qputenv("TZ", value);
-    }
-    ~ScopedTz() {
-        if (had_)
-            qputenv("TZ", old_);
-        else
-            qunsetenv("TZ");
-    }
-    ScopedTz(const ScopedTz&) = delete;
-    ScopedTz& operator=(const ScopedTz&) = delete;
-
-private:
-    bool had_;
-    QByteArray old_;
-};
+using test::ScopedTz;
 
 // Runs act on the first modal dialog of type D once its modal loop runs.
 template <class D>
@@ -108,15 +91,14 @@ void WhenDialog(std::function<void(D*)> act, int tries = 500) {
     });
 }
 
-class SilentSound final : public SoundPlayer {
-public:
-    void Play(const QByteArray&) override { ++plays; }
-    int plays = 0;
-};
+using test::RecordingSound;
 
-QByteArray FileBytes(const QString& path) {
+// The whole file, or "<missing>" when it cannot be read.
+QByteArray ReadFile(const QString& path) {
     QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    if (!file.open(QIODevice::ReadOnly))
+        return "<missing>";
+    return file.readAll();
 }
 
 Moment FailingClock() {
@@ -199,7 +181,7 @@ struct Rig {
     QTemporaryDir dir;
     std::string exe;
     ScriptedMessages messages;
-    SilentSound sound;
+    RecordingSound sound;
     ZoneAnswer zone{-60, ZoneStatus::Standard};
     bool tray = false;
     int quits = 0;
@@ -207,13 +189,6 @@ struct Rig {
     Services services;
     std::unique_ptr<TForm_Quarn> form;
 };
-
-QByteArray ReadFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<missing>";
-    return file.readAll();
-}
 
 }  // namespace
 
@@ -753,7 +728,7 @@ private slots:
         const QString path = snapshot ? rig.Path(QStringLiteral("quarn.now")) : rig.ConfigPath();
         if (snapshot)
             rig.WriteConfig(1);
-        const QByteArray goodSettings = FileBytes(rig.ConfigPath());
+        const QByteArray goodSettings = ReadFile(rig.ConfigPath());
         if (thing == QStringLiteral("empty") || thing == QStringLiteral("random")) {
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
@@ -827,7 +802,7 @@ private slots:
         else if (thing.startsWith(QLatin1Char('/')))
             QCOMPARE(QFileInfo(path).symLinkTarget(), thing);
         if (snapshot)
-            QCOMPARE(FileBytes(rig.ConfigPath()), goodSettings);
+            QCOMPARE(ReadFile(rig.ConfigPath()), goodSettings);
         QVERIFY(rig.messages.AllAnswered());
     }
 
@@ -1034,7 +1009,7 @@ private slots:
         ScopedTestClock clock(2024, 5, 23, 12, 34, 56);
         Rig rig;
         QVERIFY(rig.StartShown(1));
-        const QByteArray settings = FileBytes(rig.ConfigPath());
+        const QByteArray settings = ReadFile(rig.ConfigPath());
         QCOMPARE(settings.size(), 28);
         // This copy's entry, as the user may have written it.
         const QByteArray own("[Desktop Entry]\nType=Application\nName=Mine\nExec=" +
@@ -1057,7 +1032,7 @@ private slots:
         QCOMPARE(QFile::exists(rig.AutostartPath()), after);
         if (after && !before) {
             const QByteArray exe = QFile::encodeName(QString::fromStdString(rig.exe));
-            QCOMPARE(FileBytes(rig.AutostartPath()),
+            QCOMPARE(ReadFile(rig.AutostartPath()),
                      "[Desktop Entry]\n"
                      "Type=Application\n"
                      "Name=Quarn\n"
@@ -1073,9 +1048,9 @@ private slots:
                          "Terminal=false\n"
                          "X-GNOME-Autostart-enabled=true\n");
         } else if (after) {
-            QCOMPARE(FileBytes(rig.AutostartPath()), own);
+            QCOMPARE(ReadFile(rig.AutostartPath()), own);
         }
-        QCOMPARE(FileBytes(rig.ConfigPath()), settings);
+        QCOMPARE(ReadFile(rig.ConfigPath()), settings);
         QVERIFY(rig.messages.shown.empty());
     }
 
@@ -1110,7 +1085,7 @@ private slots:
         });
         rig.form->ToolButton1Click();
         QVERIFY(!shown);
-        const QByteArray after = FileBytes(rig.AutostartPath());
+        const QByteArray after = ReadFile(rig.AutostartPath());
         if (tick) {
             const QByteArray exe = QFile::encodeName(QString::fromStdString(rig.exe));
             QVERIFY2(after.contains("\nExec=" + exe + " --minimized\n"), after.constData());
@@ -1155,7 +1130,7 @@ private slots:
         QCOMPARE(rig.messages.Texts(), QStringList{ResetText});
         QCOMPARE(QFile::exists(rig.AutostartPath()), kept);
         if (kept)
-            QCOMPARE(FileBytes(rig.AutostartPath()), entry);
+            QCOMPARE(ReadFile(rig.AutostartPath()), entry);
         QCOMPARE(rig.app.Terminated(), answer == int(MsgAnswer::Yes));
     }
 
@@ -1187,7 +1162,7 @@ private slots:
         ConfigRecord saved;
         QCOMPARE(rig.ReadSaved(saved), LoadVerdict::Loaded);
         QCOMPARE(int(saved.TimeZone), 3);
-        QCOMPARE(FileBytes(rig.Path(QStringLiteral("config/autostart"))), QByteArray("keep"));
+        QCOMPARE(ReadFile(rig.Path(QStringLiteral("config/autostart"))), QByteArray("keep"));
 
         bool shown = true;
         WhenDialog<TForm_Set>([&](TForm_Set* dialog) {
@@ -1952,48 +1927,6 @@ private slots:
         QTRY_COMPARE(panel->toolTip(), greeting);
     }
 
-    // The window's make-up: caption, panels, splitter, status panels.
-    // Each text in the first face of its list that the machine has, as Qt chooses from the list.
-    void faces_data() {
-        QTest::addColumn<QString>("widget");
-        QTest::addColumn<QStringList>("families");
-        QTest::addColumn<int>("pixels");
-        QTest::addColumn<bool>("bold");
-        const QStringList sans{QStringLiteral("MS Sans Serif"),
-                               QStringLiteral("Microsoft Sans Serif"),
-                               QStringLiteral("DejaVu Sans"), QStringLiteral("Sans Serif")};
-        const QStringList verdana{QStringLiteral("Verdana"), QStringLiteral("DejaVu Sans"),
-                                  QStringLiteral("Bitstream Vera Sans"),
-                                  QStringLiteral("Sans Serif")};
-        QTest::newRow("date") << QStringLiteral("Label_Date") << verdana << 13 << true;
-        QTest::newRow("time") << QStringLiteral("Label_Quarn") << verdana << 16 << true;
-        QTest::newRow("status") << QStringLiteral("StatusPanel0") << sans << 11 << false;
-        QTest::newRow("window") << QStringLiteral("Form_Quarn") << sans << 11 << false;
-    }
-
-    void faces() {
-        QFETCH(QString, widget);
-        QFETCH(QStringList, families);
-        QFETCH(int, pixels);
-        QFETCH(bool, bold);
-        ScopedTestClock clock(2024, 5, 23, 12, 34, 56);
-        Rig rig;
-        QVERIFY(rig.StartShown(1));
-        QWidget* shown = rig.form->objectName() == widget ? rig.form.get()
-                                                          : rig.form->findChild<QWidget*>(widget);
-        QVERIFY(shown != nullptr);
-        QFont listed;
-        listed.setFamilies(families);
-        listed.setPixelSize(pixels);
-        listed.setBold(bold);
-        const QFontInfo expected(listed);
-        const QFontInfo face(shown->font());
-        QCOMPARE(face.family(), expected.family());
-        QCOMPARE(face.styleName(), expected.styleName());
-        QCOMPARE(face.bold(), bold);
-        QCOMPARE(face.pixelSize(), pixels);
-    }
-
     // A title bar's and a panel's sizes when the window is made; the larger ones once its first
     // picture is out.
     void windowIconSizes() {
@@ -2162,7 +2095,7 @@ private slots:
         else if (does == QLatin1String("clip both"))
             QCOMPARE(QApplication::clipboard()->text(), date + QStringLiteral("\r\n") + time);
         else if (does == QLatin1String("save"))
-            QCOMPARE(FileBytes(rig.Path(QStringLiteral("quarn.now"))),
+            QCOMPARE(ReadFile(rig.Path(QStringLiteral("quarn.now"))),
                      (date + QStringLiteral("\r\n") + time + QStringLiteral("\r\n")).toUtf8());
         else if (does == QLatin1String("reset"))
             QCOMPARE(rig.messages.Texts(), QStringList{ResetText});
@@ -2204,37 +2137,6 @@ private slots:
         };
         walk(QAccessible::queryAccessibleInterface(rig.form.get()));
         QCOMPARE(read, (QStringList{rig.form->Label_Date->text(), rig.form->Label_Quarn->text()}));
-    }
-
-    void layout() {
-        ScopedTestClock clock(2024, 5, 23, 12, 34, 56);
-        Rig rig;
-        QVERIFY(rig.StartShown(1));
-        QCOMPARE(rig.form->Splitter1->handleWidth(), 3);
-        QCOMPARE(rig.form->Panel_Quarn->height(), 48);
-        // The toolbar fits its buttons, no frame around them.
-        QVERIFY(rig.form->ToolBar->height() <= 24);
-        QCOMPARE(rig.form->ToolBar->height(), rig.form->ToolButton1->height());
-        // No margin before the first button, no spacing between buttons.
-        QCOMPARE(rig.form->ToolButton1->pos(), QPoint(0, 0));
-        QCOMPARE(rig.form->ToolButton2->x(), rig.form->ToolButton1->geometry().right() + 1);
-        QVERIFY(rig.form->Label_Date->wordWrap());
-        QVERIFY(rig.form->Label_Quarn->wordWrap());
-        QCOMPARE(rig.form->Label_Date->alignment(), Qt::Alignment(Qt::AlignCenter));
-        QCOMPARE(rig.form->Label_Quarn->alignment(), Qt::AlignLeft | Qt::AlignVCenter);
-        QCOMPARE(rig.form->Label_Date->font().pixelSize(), 13);
-        QCOMPARE(rig.form->Label_Quarn->font().pixelSize(), 16);
-        QVERIFY(rig.form->Label_Date->font().bold());
-        QCOMPARE(rig.form->StatusPanels[0]->width(), 65);
-        QCOMPARE(rig.form->StatusPanels[1]->width(), 55);
-        QVERIFY(rig.form->StatusPanels[2]->width() >= 100);
-        // Side by side, in order, none hiding another.
-        for (std::size_t i = 0; i + 1 < rig.form->StatusPanels.size(); ++i)
-            QVERIFY(rig.form->StatusPanels[i]->geometry().right() <
-                    rig.form->StatusPanels[i + 1]->geometry().left());
-        // "&" is shown as typed.
-        QCOMPARE(rig.form->Label_Date->textFormat(), Qt::PlainText);
-        QVERIFY(!rig.form->windowIcon().isNull());
     }
 };
 

@@ -22,7 +22,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # A copy with a settings file of its own (zone +1): each call reads it as a user's would.
 cp "$build/quarn" "$work/quarn"
-printf '\x0fQuarn:5.23-d-42\x03\x5c\x00\x00\x01\x00\x00\x00\x01\x00\x00\x00' >"$work/quarn.cfg"
+# shellcheck source=tests/support/settings_file.sh
+source "$here/tests/support/settings_file.sh"
+write_settings "$work/quarn.cfg" 1
 unset DISPLAY WAYLAND_DISPLAY
 format='+%{%a, %b %d%}, %Y YOLD %T'
 

@@ -55,12 +55,8 @@ trap cleanup EXIT
 # Quarn keeps its settings beside the executable: a copy of its own, ticking at once; the
 # zone is set each round.
 cp "$build/quarn" "$work/quarn"
-write_settings() {  # zone in -12..12
-    local byte
-    byte=$(printf '%02x' $(($1 & 255)))
-    printf '\x0fQuarn:5.23-d-42\x03\x5c\x00\x00\x'"$byte"'\x00\x00\x00\x01\x00\x00\x00' \
-        >"$work/quarn.cfg"
-}
+# shellcheck source=tests/support/settings_file.sh
+source "$here/tests/support/settings_file.sh"
 
 # Quarn's minute of the Erisian day for a zone at the local time now: minutes since 05:23 in
 # its reckoning of UTC; THUD is 0..115.
@@ -146,7 +142,7 @@ for round in $(seq "$rounds"); do
 
     # The zone that puts Quarn's UTC hour at the aim now; a round lasts minutes, not hours.
     zone=$((($(date +%-H) - aim + 36) % 24 - 12))
-    write_settings "$zone"
+    write_settings "$work/quarn.cfg" "$zone"
 
     declare -A pid=()
     for n in $(seq "$starts"); do

@@ -29,7 +29,9 @@ trap cleanup EXIT
 # Quarn keeps its files beside the executable: a copy of its own with a valid settings file
 # (zone 0, both switches off, flavor 1).
 cp "$quarn" "$dir/quarn"
-printf '\x0fQuarn:5.23-d-42\x03\x5c\x00\x00\x00\x00\x00\x00\x01\x00\x00\x00' >"$dir/quarn.cfg"
+# shellcheck source=tests/support/settings_file.sh
+source "$(dirname "$0")/../support/settings_file.sh"
+write_settings "$dir/quarn.cfg" 0
 
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
 xvfb=$!

@@ -7,6 +7,8 @@ set -uo pipefail
 quarn=$(realpath "$1")
 # shellcheck source=tests/desktop/x_desktop.sh
 source "$(dirname "$0")/x_desktop.sh"
+# shellcheck source=tests/support/settings_file.sh
+source "$(dirname "$0")/../support/settings_file.sh"
 require_commands test dbus-daemon || exit 1
 chmod 755 "$work"
 fail() {
@@ -44,7 +46,7 @@ no_bus="unix:path=$work/no-bus"
 for copy in a b c; do
     mkdir "$work/$copy"
     cp "$quarn" "$work/$copy/quarn"
-    printf '\x0fQuarn:5.23-d-42\x03\x5c\x00\x00\x01\x00\x00\x00\x01\x00\x00\x00' >"$work/$copy/quarn.cfg"
+    write_settings "$work/$copy/quarn.cfg" 1
 done
 
 # A main window of that process on screen: managed by the window manager in the normal state

@@ -30,11 +30,8 @@ using test::ReadText;
 using test::TempFolder;
 using test::WriteFile;
 
-// The file a fresh start writes, and a good one with zone +2.
-const std::string FreshFile("\x0FQuarn:5.23-d-42\x03\x5C\x00\x00\x7F\x00\x00\x00\x01\x00\x00\x00",
-                            28);
-const std::string GoodFile("\x0FQuarn:5.23-d-42\x03\x5C\x00\x00\x02\x00\x00\x00\x01\x00\x00\x00",
-                           28);
+using test::FreshFile;
+const std::string GoodFile = test::SettingsFile(2);
 const std::string Snapshot = "date\r\ntime\r\n";
 
 enum class Which { Settings, Snapshot };

@@ -24,11 +24,8 @@ using test::OpenToChild;
 using test::ReadText;
 using test::TempFolder;
 
-// The file a fresh start writes, and the same with zone +2.
-const std::string FreshFile("\x0FQuarn:5.23-d-42\x03\x5C\x00\x00\x7F\x00\x00\x00\x01\x00\x00\x00",
-                            28);
-const std::string ZoneTwoFile("\x0FQuarn:5.23-d-42\x03\x5C\x00\x00\x02\x00\x00\x00\x01\x00\x00\x00",
-                              28);
+using test::FreshFile;
+const std::string ZoneTwoFile = test::SettingsFile(2);
 
 class QuarnFolderTest : public ::testing::Test {
 protected:

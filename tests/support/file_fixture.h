@@ -69,6 +69,19 @@ private:
     fs::path path_;
 };
 
+// Quarn's 28-byte settings file as the tests spell it: the header, the signature, the zone, the
+// bug-compatible switch, the machine's-zone switch off and flavor 1.
+inline std::string SettingsFile(std::int8_t zone, std::uint8_t bug = 0) {
+    std::string bytes("\x0FQuarn:5.23-d-42\x03\x5C\x00\x00", 20);
+    bytes += static_cast<char>(zone);
+    bytes += static_cast<char>(bug);
+    bytes.append("\x00\x00\x01\x00\x00\x00", 6);
+    return bytes;
+}
+
+// The file a fresh start writes: the zone unset.
+inline const std::string FreshFile = SettingsFile(127);
+
 inline void WriteFile(const fs::path& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()),

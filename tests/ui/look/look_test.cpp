@@ -24,6 +24,7 @@
 
 #include "platform/quarn_app.h"
 #include "settings/config.h"
+#include "tests/support/fake_sound.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/test_clock.h"
 #include "ui/quarn_about.h"
@@ -100,11 +101,6 @@ QPalette DarkPalette() {
     return p;
 }
 
-class SilentSound final : public SoundPlayer {
-public:
-    void Play(const QByteArray&) override {}
-};
-
 // Every window of one run, shown, at a fixed moment: 5 January 2024, 07:00:30, zone +1 (THUD,
 // and the MungDay greeting in the status bar).
 struct Windows {
@@ -136,7 +132,7 @@ struct Windows {
     QTemporaryDir dir;
     std::string exe;
     test::ScriptedMessages messages;
-    SilentSound sound;
+    test::RecordingSound sound;
     Services services;
     Application app{[] { return false; }, [] {}};
     std::unique_ptr<TForm_Quarn> main;

@@ -3,60 +3,23 @@
 // standard output to /dev/null, so that the machine's other load falls on all of them alike.
 // Usage: quarn_call_cost RUNS :: PROGRAM ARGS... :: PROGRAM ARGS... ...
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/ptrace.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <set>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "bench/program_runs.h"
 
 namespace {
 
-struct Program {
-    std::vector<char*> argv;
-    std::string label;
-    std::vector<double> cpuMs;
-    std::vector<long> rssKib;
-};
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-// One run: CPU milliseconds and peak resident KiB, from the kernel's account of the child.
-bool RunOnce(Program& program) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int failed =
-        posix_spawn(&pid, program.argv[0], &actions, nullptr, program.argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed != 0)
-        return false;
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return false;
-    const double cpu = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
-                       (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
-    program.cpuMs.push_back(cpu);
-    program.rssKib.push_back(usage.ru_maxrss);
-    return true;
-}
+using namespace quarn::bench;
 
 struct AtExit {
     std::set<std::string> libraries;
@@ -106,47 +69,34 @@ AtExit Inspect(const Program& program) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    if (argc < 4 || std::strcmp(argv[2], "::") != 0) {
-        std::fprintf(stderr, "usage: %s RUNS :: PROGRAM ARGS... [:: PROGRAM ARGS...]\n", argv[0]);
+    const std::optional<ProgramRuns> runs = ReadProgramRuns(argc, argv);
+    if (!runs)
         return 2;
-    }
-    const int runs = std::atoi(argv[1]);
-    std::vector<Program> programs;
-    for (int i = 2; i < argc; ++i) {
-        if (std::strcmp(argv[i], "::") == 0) {
-            if (!programs.empty())
-                programs.back().argv.push_back(nullptr);
-            programs.emplace_back();
-            continue;
-        }
-        Program& program = programs.back();
-        program.argv.push_back(argv[i]);
-        program.label += (program.label.empty() ? "" : " ") + std::string(argv[i]);
-    }
-    programs.back().argv.push_back(nullptr);
-
-    for (int run = 0; run < runs; ++run) {
-        for (Program& program : programs) {
-            if (!RunOnce(program)) {
-                std::fprintf(stderr, "%s failed\n", program.label.c_str());
-                return 1;
-            }
-        }
+    const std::size_t count = runs->programs.size();
+    std::vector<std::vector<double>> cpuMs(count);
+    std::vector<long> rssKib(count, 0);
+    if (!CallInTurn(*runs, [&](std::size_t index, const Call& call) {
+            const rusage& usage = call.usage;
+            cpuMs[index].push_back((usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
+                                   (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0);
+            rssKib[index] = std::max(rssKib[index], usage.ru_maxrss);
+        })) {
+        return 1;
     }
     // ru_maxrss counts the spawning process's memory too when it is larger (a spawn shares it
     // until the exec): an upper bound; VmHWM at the exit is the program's own.
     std::printf(
         "cpu_ms_median  cpu_ms_mean  peak_rss_kib  maxrss_kib  libraries  program (%d "
         "calls each)\n",
-        runs);
-    for (const Program& program : programs) {
+        runs->runs);
+    for (std::size_t i = 0; i < count; ++i) {
+        const Program& program = runs->programs[i];
         double sum = 0;
-        for (const double ms : program.cpuMs)
+        for (const double ms : cpuMs[i])
             sum += ms;
-        const long rss = *std::max_element(program.rssKib.begin(), program.rssKib.end());
         const AtExit exit = Inspect(program);
-        std::printf("%13.3f  %11.3f  %12ld  %10ld  %9zu  %s\n", Median(program.cpuMs),
-                    sum / static_cast<double>(program.cpuMs.size()), exit.peakKib, rss,
+        std::printf("%13.3f  %11.3f  %12ld  %10ld  %9zu  %s\n", Median(cpuMs[i]),
+                    sum / static_cast<double>(cpuMs[i].size()), exit.peakKib, rssKib[i],
                     exit.libraries.size(), program.label.c_str());
         for (const std::string& library : exit.libraries)
             std::printf("%66s%s\n", "", library.c_str());

@@ -134,7 +134,7 @@ TForm_About::TForm_About(QWidget* owner, const Services& services,
     // The button panel; the button is placed by hand, see Panel1Resize.
     Panel1 = new QFrame(this);
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    Panel1->setFixedHeight(41);
+    Panel1->setFixedHeight(Scaled(41));
     // Flat, with its picture and caption centred, like a speed button.
     SpeedButton_Fnord = new QPushButton(QIcon(ApplePicture()), QStringLiteral("&Fnord"), Panel1);
     SpeedButton_Fnord->setFlat(true);
@@ -167,11 +167,13 @@ TForm_About::TForm_About(QWidget* owner, const Services& services,
         centred.setAlignment(Qt::AlignHCenter);
         all.mergeBlockFormat(centred);
         Memo_AboutQuarn->viewport()->setCursor(Qt::CrossCursor);
+        // Each line fits at the default font; a larger one wraps instead of scrolling sideways.
+        Memo_AboutQuarn->setLineWrapMode(QTextEdit::WidgetWidth);
         inner->layout()->addWidget(Memo_AboutQuarn);
         page->addWidget(outer, 1);
 
         QFrame* bottom = MakePanel(Tab_Quarn, QFrame::Sunken, 1);
-        bottom->setFixedHeight(39);
+        bottom->setFixedHeight(Scaled(39));
         StaticText1 = new QLabel(FromText(AboutMotto), bottom);
         StaticText1->setTextFormat(Qt::PlainText);
         StaticText1->setAlignment(Qt::AlignCenter);
@@ -218,7 +220,7 @@ TForm_About::TForm_About(QWidget* owner, const Services& services,
     layout->addWidget(Panel1);
     layout->addWidget(StatusBar1);
 
-    resize(387, 377);
+    resize(ScaledWindowSize(this, 387, 377));
     CentreOnScreen(this);
 
     // Running from creation; the activation sets its real interval.

@@ -98,7 +98,7 @@ QPushButton* MakeButton(QWidget* parent, const QString& caption, const QString& 
                         QStyle::StandardPixmap icon) {
     auto* button = new QPushButton(parent->style()->standardIcon(icon), caption, parent);
     button->setToolTip(hint);
-    button->setFixedSize(75, 25);
+    button->setFixedSize(Scaled(75), Scaled(25));
     button->setAutoDefault(false);
     return button;
 }
@@ -120,7 +120,7 @@ UpDown::UpDown(int minimum, int maximum, const QString& next, const QString& pre
     for (QToolButton* button : {next_, previous_}) {
         button->setAutoRepeat(true);
         button->setFocusPolicy(Qt::NoFocus);
-        button->setFixedSize(17, 12);
+        button->setFixedSize(Scaled(17), Scaled(12));
         layout->addWidget(button);
     }
     connect(next_, &QToolButton::clicked, this, [this] { Press(UpDownButton::Next); });
@@ -139,7 +139,7 @@ void UpDown::Press(UpDownButton button) {
 TForm_Convert::TForm_Convert(QWidget* owner, const Services& services, const ConfigRecord& settings)
     : Dialogy(*services.messages, owner), services_(services), settings_(settings) {
     setWindowTitle(QStringLiteral("Quarn: convert"));
-    resize(353, 249);
+    resize(ScaledWindowSize(this, 353, 249));
     CentreOnScreen(this);
     {
         QFont sans = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
@@ -251,7 +251,7 @@ TForm_Convert::TForm_Convert(QWidget* owner, const Services& services, const Con
     BitBtn_Exit = MakeButton(this, QStringLiteral("Cl&ose"), QStringLiteral("Dismiss converter"),
                              QStyle::SP_DialogCancelButton);
     auto* buttonRow = new QWidget(this);
-    buttonRow->setFixedHeight(41);
+    buttonRow->setFixedHeight(Scaled(41));
     auto* buttons = new QHBoxLayout(buttonRow);
     buttons->setContentsMargins(3, 3, 3, 3);
     buttons->addWidget(BitBtn_Now);
@@ -264,7 +264,7 @@ TForm_Convert::TForm_Convert(QWidget* owner, const Services& services, const Con
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setSizeGripEnabled(true);
     StatusPanels[0] = new QLabel(StatusBar1);
-    StatusPanels[0]->setFixedWidth(50);
+    StatusPanels[0]->setFixedWidth(Scaled(50));
     StatusPanels[1] = new QLabel(StatusBar1);
     StatusBar1->addWidget(StatusPanels[0]);
     StatusBar1->addWidget(StatusPanels[1], 1);

@@ -3,7 +3,9 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QFontInfo>
+#include <QGuiApplication>
 #include <QPalette>
+#include <QScreen>
 #include <QStyle>
 #include <QWidget>
 #include <algorithm>
@@ -57,6 +59,18 @@ qreal FontScale() {
 
 int Scaled(int pixels) {
     return static_cast<int>(std::lround(pixels * FontScale()));
+}
+
+QSize ScaledWindowSize(const QWidget* window, int width, int height) {
+    QSize size(Scaled(width), Scaled(height));
+    const QWidget* owner = window->parentWidget();
+    const QScreen* screen = owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen();
+    if (screen == nullptr)
+        return size;
+    const QStyle* style = window->style();
+    const int edge = style->pixelMetric(QStyle::PM_DefaultFrameWidth);
+    const QSize frame(2 * edge, style->pixelMetric(QStyle::PM_TitleBarHeight) + 2 * edge);
+    return size.boundedTo(screen->availableGeometry().size() - frame);
 }
 
 QFont PixelFont(QFont face, int pixels, bool bold) {

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QSize>
 #include <QString>
 #include <string_view>
 
@@ -17,6 +18,10 @@ qreal FontScale();
 
 // A length in pixels given for the default font, grown with FontScale.
 int Scaled(int pixels);
+
+// A window's first size given for the default font, grown with FontScale, never more than the
+// available screen holds with the window's frame.
+QSize ScaledWindowSize(const QWidget* window, int width, int height);
 
 // face at pixels (grown with FontScale), bold or not.
 QFont PixelFont(QFont face, int pixels, bool bold = false);

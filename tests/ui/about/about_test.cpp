@@ -115,8 +115,13 @@ void AboutTest::pages() {
     QVERIFY(form->PageControl1->widget(page)->isAncestorOf(memo));
     QCOMPARE(memo->document()->blockCount(), lines);
     QVERIFY(memo->isReadOnly());
-    // The banner keeps its lines; the text pages wrap at the box's width.
-    QCOMPARE(memo->lineWrapMode(), page == 0 ? QTextEdit::NoWrap : QTextEdit::WidgetWidth);
+    // Every page wraps at the box's width; at the default font the banner's lines need not.
+    QCOMPARE(memo->lineWrapMode(), QTextEdit::WidgetWidth);
+    if (page == 0) {
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        for (QTextBlock block = memo->document()->begin(); block.isValid(); block = block.next())
+            QVERIFY2(block.layout()->lineCount() <= 1, qPrintable(block.text()));
+    }
     // Nothing on a page is left blank at its end or runs over with trailing blanks.
     QVERIFY(!memo->document()->lastBlock().text().endsWith(QLatin1Char(' ')));
     if (page == 0) {

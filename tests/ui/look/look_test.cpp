@@ -9,6 +9,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QPalette>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyleFactory>
@@ -320,6 +322,48 @@ private slots:
                 QFontMetrics(all.main->Label_Quarn->font()).height());
         QVERIFY(all.main->StatusBar1->height() >=
                 QFontMetrics(all.main->StatusBar1->font()).height());
+    }
+
+    void dialogsGrow_data() {
+        QTest::addColumn<qreal>("points");
+        QTest::addColumn<QSize>("about");
+        QTest::addColumn<QSize>("convert");
+        QTest::addColumn<QSize>("button");
+        // As given at 9 points; times 11/9 at 11 points, rounded.
+        QTest::newRow("9 pt: as given")
+            << 9.0 << QSize(387, 377) << QSize(353, 249) << QSize(75, 25);
+        QTest::newRow("11 pt") << 11.0 << QSize(473, 461) << QSize(431, 304) << QSize(92, 31);
+        // More than the screen (800 by 800) holds for the about box (860 by 838): as much as it
+        // does.
+        QTest::newRow("20 pt: within the screen")
+            << 20.0 << QSize() << QSize(784, 553) << QSize(167, 56);
+    }
+
+    // The about box and the converter open at their given sizes at the default font and grow
+    // with larger type, within the screen; the about box's first page wraps rather than
+    // scrolling sideways.
+    void dialogsGrow() {
+        QFETCH(qreal, points);
+        QFETCH(QSize, about);
+        QFETCH(QSize, convert);
+        QFETCH(QSize, button);
+        QFont desktop = QApplication::font();
+        desktop.setPointSizeF(points);
+        QApplication::setFont(desktop);
+        Windows all;
+        QVERIFY(QTest::qWaitForWindowExposed(all.about.get()));
+        const QRect room = all.about->screen()->availableGeometry();
+        // The window and a frame around it fit on the screen (offscreen: 800 by 800).
+        for (QWidget* window :
+             {static_cast<QWidget*>(all.about.get()), static_cast<QWidget*>(all.convert.get())})
+            QVERIFY2(window->width() < room.width() && window->height() < room.height(),
+                     qPrintable(window->windowTitle()));
+        if (about.isValid())
+            QCOMPARE(all.about->size(), about);
+        if (convert.isValid())
+            QCOMPARE(all.convert->size(), convert);
+        QCOMPARE(all.convert->BitBtn_Exit->size(), button);
+        QCOMPARE(all.about->Memo_AboutQuarn->horizontalScrollBar()->maximum(), 0);
     }
 
     void settingsGrow_data() {

@@ -4,7 +4,8 @@
 # the day it runs on shows itself. Prints one line per date and the tests that failed on it.
 #   scripts/any_day.sh [BUILD_DIR] [CTEST_REGEX]
 # Without a regex it runs every test of the ordinary build except the sped-up day, which sets
-# its own clock. Exit status 0 only when every test passed on every date.
+# its own clock, and the fuzzers' short runs, which read no clock. Exit status 0 only when
+# every test passed on every date.
 set -uo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 build=${1:-build}
@@ -34,7 +35,7 @@ for entry in "${dates[@]}"; do
     # Each process starts its clock at the moment; the monotonic clock stays real, so that
     # timeouts and timers keep their length.
     TZ=UTC faketime --exclude-monotonic "$moment UTC" \
-        ctest --test-dir "$build" -R "$regex" -E '^day_of_ticking$' -j"$(nproc)" \
+        ctest --test-dir "$build" -R "$regex" -E '^(day_of_ticking|.*_fuzz_short)$' -j"$(nproc)" \
         --output-on-failure >"$out" 2>&1
     status=$?
     summary=$(grep -E 'tests passed|No tests were found' "$out" | tail -1)

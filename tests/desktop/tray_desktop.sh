@@ -43,8 +43,10 @@ open(sys.argv[1], "wb").write(bytes([15]) + b"Quarn:5.23-d-42" +
 faketime_lib=$(dpkg -L libfaketime | grep '/libfaketime\.so\.1$' | head -1)
 
 status=0
+# The desktop keeps the real clock even when the whole suite runs under faketime: only Quarn's
+# is set, by the check.
 "${user[@]}" env -u DISPLAY -u WAYLAND_DISPLAY -u DBUS_SESSION_BUS_ADDRESS -u XDG_RUNTIME_DIR \
-    QUARN_FAKETIME_LIB="$faketime_lib" HOME="$work" XDG_CONFIG_HOME="$work/config" \
+    -u LD_PRELOAD -u FAKETIME -u FAKETIME_DONT_FAKE_MONOTONIC QUARN_FAKETIME_LIB="$faketime_lib" HOME="$work" XDG_CONFIG_HOME="$work/config" \
     dbus-run-session -- /usr/bin/python3 "$work/tray_check.py" "$mode" "$work/quarn" "$work" ||
     status=$?
 echo "screenshots and logs: $outdir"

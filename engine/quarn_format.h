@@ -53,7 +53,7 @@ extern const std::array<FormatConversion, 19> FormatConversions;
 struct PrintRequest {
     std::int8_t zone = ZoneUnset;
     bool bugCompatible = false;
-    std::uint8_t flavor = 1;
+    std::uint8_t flavor = SupportedFlavor;
     Moment moment;
     bool useFormat = false;
     std::string_view format;

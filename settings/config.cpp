@@ -80,7 +80,7 @@ void SetDefaults(ConfigRecord& record) {
     record.BugCompatible = 0;
     record.ZoneFromMachine = 0;
     record.Reserved = 0;
-    record.Flavor = 1;
+    record.Flavor = SupportedFlavor;
 }
 
 LoadVerdict ReadConfig(ConfigRecord& record, const ReadBytes& read) {

@@ -6,7 +6,7 @@
 set -euo pipefail
 quarn_built=$(realpath "$1")
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/common.sh"
-install_missing ddate
+require_commands test ddate
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -567,8 +567,7 @@ MachineZone ZoneOf(const std::optional<std::int32_t>& offset) {
         return {ZoneUnset, why};
     if (!offset)
         return {ZoneUnset, "the machine's zone is unknown"};
-    // The window's rule: the bias in whole minutes, then whole hours toward zero.
-    return {ZoneFromAnswer({-*offset / 60, ZoneStatus::Standard}), {}};
+    return {ZoneHours(*offset), {}};
 }
 
 }  // namespace

@@ -103,16 +103,6 @@ Moment SystemClock() {
     return m;
 }
 
-std::optional<std::int32_t> SystemUtcOffset() {
-    const time_t now = time(nullptr);
-    tzset();
-    tm local{};
-    if (localtime_r(&now, &local) == nullptr) {
-        return std::nullopt;
-    }
-    return static_cast<std::int32_t>(local.tm_gmtoff);
-}
-
 namespace {
 
 std::optional<std::int32_t> OffsetAtUtc(std::int64_t utcSeconds) {
@@ -126,7 +116,19 @@ std::optional<std::int32_t> OffsetAtUtc(std::int64_t utcSeconds) {
 
 }  // namespace
 
+std::optional<std::int32_t> SystemUtcOffset() {
+    return SystemUtcOffsetAtUtc(time(nullptr));
+}
+
 #endif
+
+std::optional<std::int32_t> SystemUtcOffsetAtUtc(std::int64_t utcSeconds) {
+#ifndef _WIN32
+    // As the clock does: a change of the system's zone is seen at once.
+    tzset();
+#endif
+    return OffsetAtUtc(utcSeconds);
+}
 
 std::optional<std::int32_t> SystemUtcOffsetAt(const Moment& local) {
 #ifndef _WIN32

@@ -37,6 +37,10 @@ using UtcOffsetSource = std::optional<std::int32_t> (*)();
 
 std::optional<std::int32_t> SystemUtcOffset();
 
+// Seconds local time is ahead of UTC at a moment in seconds since 1970-01-01 UTC, in the
+// system's zone as it is now; none when the system cannot tell.
+std::optional<std::int32_t> SystemUtcOffsetAtUtc(std::int64_t utcSeconds);
+
 // Reads the installed offset (the system's unless one was installed).
 std::optional<std::int32_t> ReadUtcOffset();
 

@@ -85,13 +85,13 @@ public:
 
 std::unique_ptr<SoundPlayer> MakeSystemSoundPlayer();
 
-// The system's zone now: the offset in force, as the local clock applies it, and whether
-// daylight time is in force.
-ZoneAnswer QuerySystemZone();
+// The system's zone now, in whole hours: the offset in force as the local clock applies it
+// (ReadUtcOffset). None for a zone the system does not know, or an offset it cannot tell.
+std::optional<std::int32_t> QuerySystemZone();
 
-// The system's zone at a local date and time: the offset in force then (SystemUtcOffsetAt).
-// Fails as QuerySystemZone does for a zone the system does not know.
-ZoneAnswer QuerySystemZoneAtLocal(const Moment& local);
+// The system's zone at a local date and time, in whole hours: the offset in force then
+// (SystemUtcOffsetAt). None as for QuerySystemZone.
+std::optional<std::int32_t> QuerySystemZoneAtLocal(const Moment& local);
 
 // Moves a window to the middle of its owner's screen (or the primary screen), rather than over
 // its owner as Qt places a dialog.

@@ -1,41 +1,35 @@
-// The system's zone now, and at a local time; each system's QuerySystemZoneAt is in its folder.
+// The system's zone now, at a moment and at a local time: one source of the offset, the clock's
+// (engine/quarn_clock.h), and each system's word on whether it knows its zone.
 
 #include "platform/quarn_systemzone.h"
-
-#include <QDateTime>
-#include <optional>
 
 #include "engine/quarn_clock.h"
 #include "platform/quarn_platform.h"
 
 namespace quarn {
 
-ZoneAnswer QuerySystemZone() {
-    ZoneAnswer answer = QuerySystemZoneAt(QDateTime::currentSecsSinceEpoch());
-    if (answer.status == ZoneStatus::Failed) {
-        return answer;
-    }
-    // The offset the clock applies, so the zone turns the local time shown back into UTC
-    // whatever the zone database said when it was first read.
-    if (const std::optional<std::int32_t> offset = ReadUtcOffset()) {
-        answer.biasMinutes = -*offset / 60;
-    } else {
-        answer = {0, ZoneStatus::Failed};
-    }
-    return answer;
+namespace {
+
+std::optional<std::int32_t> Hours(const std::optional<std::int32_t>& offsetSeconds) {
+    if (!offsetSeconds || !SystemKnowsZone())
+        return std::nullopt;
+    return ZoneHours(*offsetSeconds);
 }
 
-ZoneAnswer QuerySystemZoneAtLocal(const Moment& local) {
-    ZoneAnswer answer = QuerySystemZone();
-    if (answer.status == ZoneStatus::Failed) {
-        return answer;
-    }
-    if (const std::optional<std::int32_t> offset = SystemUtcOffsetAt(local)) {
-        answer.biasMinutes = -*offset / 60;
-    } else {
-        answer = {0, ZoneStatus::Failed};
-    }
-    return answer;
+}  // namespace
+
+std::optional<std::int32_t> QuerySystemZone() {
+    // The offset the clock applies, so the zone turns the local time shown back into UTC
+    // whatever the zone database said when it was first read.
+    return Hours(ReadUtcOffset());
+}
+
+std::optional<std::int32_t> QuerySystemZoneAt(std::int64_t epochSeconds) {
+    return Hours(SystemUtcOffsetAtUtc(epochSeconds));
+}
+
+std::optional<std::int32_t> QuerySystemZoneAtLocal(const Moment& local) {
+    return Hours(SystemUtcOffsetAt(local));
 }
 
 }  // namespace quarn

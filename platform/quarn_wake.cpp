@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/quarn_clock.h"
+
 namespace quarn {
 
 using std::chrono::milliseconds;
@@ -53,6 +55,11 @@ std::optional<milliseconds> OffsetChangeWithin(std::time_t nowSeconds, long nowN
             last = middle;
     }
     return milliseconds((last - nowSeconds) * 1000 - nowNanoseconds / 1'000'000);
+}
+
+long SystemOffsetAt(std::time_t moment) {
+    // The clock's own source, as the local time shown.
+    return SystemUtcOffsetAtUtc(moment).value_or(0);
 }
 
 }  // namespace quarn

@@ -6,27 +6,13 @@ namespace quarn {
 
 bool MachineLies = false;
 
-std::int32_t ZoneFromAnswer(const ZoneAnswer& answer) {
-    switch (answer.status) {
-        // A zone without daylight-saving rules (UTC, India, Japan) answers "neither": a
-        // valid zone all the same.
-        case ZoneStatus::Neither:
-        case ZoneStatus::Standard:
-        case ZoneStatus::Daylight:
-            // Division truncates toward zero: half-hour zones keep their whole hours.
-            return -(answer.biasMinutes / 60);
-        case ZoneStatus::Failed:
-            break;
-    }
-    return ZoneUnset;
-}
-
 std::int32_t MachineTimeZone(const ZoneQuery& query) {
-    const ZoneAnswer answer = query ? query() : ZoneAnswer{};
-    if (answer.status == ZoneStatus::Failed) {
+    const std::optional<std::int32_t> hours = query ? query() : std::nullopt;
+    if (!hours) {
         MachineLies = true;
+        return ZoneUnset;
     }
-    return ZoneFromAnswer(answer);
+    return *hours;
 }
 
 std::string ZoneLabel(std::int32_t zone) {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "engine/quarn_quarn.h"
@@ -17,24 +18,19 @@ constexpr bool IsValidZone(int zone) {
     return zone >= -ZoneLimit && zone <= ZoneLimit;
 }
 
-enum class ZoneStatus { Failed = -1, Neither = 0, Standard = 1, Daylight = 2 };
+// The pure rule: the whole hours local time is ahead of UTC, from the offset in seconds
+// (daylight-saving time included). Toward zero: half-hour zones keep their whole hours.
+constexpr std::int32_t ZoneHours(std::int32_t offsetSeconds) {
+    return offsetSeconds / 3600;
+}
 
-// What the system says of its zone: the bias in force in minutes (UTC minus local time,
-// daylight-saving time included), and which time is in force.
-struct ZoneAnswer {
-    std::int32_t biasMinutes = 0;
-    ZoneStatus status = ZoneStatus::Failed;
-};
-
-using ZoneQuery = std::function<ZoneAnswer()>;
+// The system's zone: whole hours ahead of UTC (ZoneHours), or none when it cannot tell.
+using ZoneQuery = std::function<std::optional<std::int32_t>()>;
 
 // Set when the system's answer is unusable; only the settings dialog's machine check clears it.
 extern bool MachineLies;
 
-// The pure rule: whole hours local time is now ahead of UTC, or ZoneUnset for a failed query.
-std::int32_t ZoneFromAnswer(const ZoneAnswer& answer);
-
-// Asks query, applies ZoneFromAnswer and sets MachineLies on failure.
+// Asks query: its hours, or ZoneUnset and MachineLies set when it has none.
 std::int32_t MachineTimeZone(const ZoneQuery& query);
 
 // "0", "+ 5", "- 12"; at most 4 characters.

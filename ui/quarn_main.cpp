@@ -461,10 +461,10 @@ void TForm_Quarn::FollowMachineZone() {
     // A daylight-saving switch or a new system zone wakes the timer. Only the zone in use
     // changes: the file keeps what the settings saved, and an answer the system cannot give
     // leaves the zone as it was.
-    const std::int32_t zone = ZoneFromAnswer(services_.zoneQuery());
-    if (zone == ZoneUnset || zone == config_.TimeZone)
+    const std::optional<std::int32_t> zone = services_.zoneQuery();
+    if (!zone || *zone == config_.TimeZone)
         return;
-    config_.TimeZone = static_cast<std::int8_t>(zone);
+    config_.TimeZone = static_cast<std::int8_t>(*zone);
     ShowZoneInStatus();
 }
 

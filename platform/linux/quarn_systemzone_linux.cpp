@@ -1,7 +1,6 @@
 // Linux: the zone the TZ variable names, else the system's (/etc/localtime), by Qt's reading of
 // the zone database.
 
-#include <QDateTime>
 #include <QFileInfo>
 #include <QTimeZone>
 #include <algorithm>
@@ -70,37 +69,8 @@ QTimeZone SystemZone() {
 
 }  // namespace
 
-ZoneAnswer QuerySystemZoneAt(std::int64_t epochSeconds) {
-    const QTimeZone zone = SystemZone();
-    if (!zone.isValid()) {
-        return {0, ZoneStatus::Failed};
-    }
-    const QDateTime moment = QDateTime::fromSecsSinceEpoch(epochSeconds, QTimeZone::utc());
-    const QDateTime yearAgo = moment.addYears(-1);
-    const QDateTime yearAhead = moment.addYears(1);
-    const QTimeZone::OffsetData next = zone.nextTransition(moment);
-    const QTimeZone::OffsetData previous = zone.previousTransition(moment);
-    const bool changes = next.atUtc.isValid() && next.atUtc <= yearAhead;
-
-    ZoneAnswer answer;
-    answer.biasMinutes = -zone.offsetFromUtc(moment) / 60;
-    const int daylightNow = zone.daylightTimeOffset(moment);
-    // Daylight time puts the clocks forward, and the standard time is the other one. The zone
-    // database also knows a daylight time that puts them back (Europe/Dublin, whose legal
-    // standard time is its summer time); then the winter time counts as standard.
-    const bool backward =
-        daylightNow < 0 || (changes && next.daylightTimeOffset < 0) ||
-        (previous.atUtc.isValid() && previous.atUtc >= yearAgo && previous.daylightTimeOffset < 0);
-    if (backward) {
-        answer.status = daylightNow < 0 ? ZoneStatus::Standard : ZoneStatus::Daylight;
-    } else if (zone.isDaylightTime(moment)) {
-        answer.status = ZoneStatus::Daylight;
-    } else {
-        // A change of clocks within the coming year makes this standard time; a zone
-        // without one keeps the same time all year.
-        answer.status = changes ? ZoneStatus::Standard : ZoneStatus::Neither;
-    }
-    return answer;
+bool SystemKnowsZone() {
+    return SystemZone().isValid();
 }
 
 }  // namespace quarn

@@ -60,18 +60,4 @@ std::unique_ptr<WakeSource> MakeSystemWakeSource(const QString& zoneFile) {
     return std::make_unique<SystemWake>(zoneFile);
 }
 
-long SystemOffsetAt(std::time_t moment) {
-    // A replaced zone file counts from now on.
-    tzset();
-    std::tm local{};
-    if (localtime_r(&moment, &local) == nullptr)
-        return 0;
-    const std::int64_t localSeconds =
-        DaysFromCivil(local.tm_year + 1900, static_cast<unsigned>(local.tm_mon + 1),
-                      static_cast<unsigned>(local.tm_mday)) *
-            86400 +
-        local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
-    return static_cast<long>(localSeconds - static_cast<std::int64_t>(moment));
-}
-
 }  // namespace quarn

@@ -76,26 +76,4 @@ std::unique_ptr<WakeSource> MakeSystemWakeSource(const QString& zoneFile) {
     return std::make_unique<WindowsWake>();
 }
 
-long SystemOffsetAt(std::time_t moment) {
-    // The zone in force now, with its summer-time rule; a change of zone counts from now on.
-    TIME_ZONE_INFORMATION zone{};
-    if (::GetTimeZoneInformation(&zone) == TIME_ZONE_ID_INVALID)
-        return 0;
-    // FILETIME counts 100 ns from 1601-01-01 UTC.
-    const auto ticks = (static_cast<std::uint64_t>(moment) + 11'644'473'600ULL) * 10'000'000ULL;
-    FILETIME utcFile{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
-    SYSTEMTIME utc{};
-    SYSTEMTIME local{};
-    if (!::FileTimeToSystemTime(&utcFile, &utc) ||
-        !::SystemTimeToTzSpecificLocalTime(&zone, &utc, &local))
-        return 0;
-    FILETIME localFile{};
-    if (!::SystemTimeToFileTime(&local, &localFile))
-        return 0;
-    const auto localTicks =
-        (static_cast<std::uint64_t>(localFile.dwHighDateTime) << 32) | localFile.dwLowDateTime;
-    return static_cast<long>(
-        (static_cast<std::int64_t>(localTicks) - static_cast<std::int64_t>(ticks)) / 10'000'000);
-}
-
 }  // namespace quarn

@@ -1,5 +1,5 @@
-// The zone rule on the system's answer, and the zone's label. The query itself is tested with
-// the platform code (tests/platform/systemzone_test.cpp).
+// The zone rule on the system's offset, the machine's zone, and the zone's label. The query itself
+// is tested with the platform code (tests/platform/systemzone_test.cpp).
 
 #include <gtest/gtest.h>
 
@@ -11,57 +11,50 @@ namespace quarn {
 namespace {
 
 struct RuleCase {
-    ZoneStatus status;
-    std::int32_t bias;
+    std::int32_t offsetSeconds;
     std::int32_t zone;
 };
 
 void PrintTo(const RuleCase& c, std::ostream* os) {
-    *os << "status " << static_cast<int>(c.status) << ", bias " << c.bias;
+    *os << "offset " << c.offsetSeconds << " s";
 }
 
-class ZoneRule : public ::testing::TestWithParam<RuleCase> {
+class ZoneRule : public ::testing::TestWithParam<RuleCase> {};
+
+TEST_P(ZoneRule, WholeHoursAheadOfUtc) {
+    EXPECT_EQ(ZoneHours(GetParam().offsetSeconds), GetParam().zone);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Zone, ZoneRule,
+    ::testing::Values(RuleCase{7200, 2}, RuleCase{3600, 1}, RuleCase{-18000, -5},
+                      RuleCase{19800, 5},                        // truncated toward zero
+                      RuleCase{-12600, -3},                      // truncated toward zero
+                      RuleCase{-9000, -2}, RuleCase{46800, 13},  // not held to -12..12
+                      RuleCase{0, 0}, RuleCase{50400, 14}, RuleCase{1800, 0}, RuleCase{-1800, 0}));
+
+class MachineZone : public ::testing::Test {
 protected:
     void SetUp() override { MachineLies = false; }
     void TearDown() override { MachineLies = false; }
 };
 
-TEST_P(ZoneRule, WholeHoursAheadOfUtc) {
-    const RuleCase& c = GetParam();
-    const ZoneAnswer answer{c.bias, c.status};
-    EXPECT_EQ(ZoneFromAnswer(answer), c.zone);
-    EXPECT_EQ(MachineTimeZone([&] { return answer; }), c.zone);
-    EXPECT_EQ(MachineLies, c.status == ZoneStatus::Failed);
+TEST_F(MachineZone, HoursAsAnswered) {
+    EXPECT_EQ(MachineTimeZone([] { return std::optional<std::int32_t>(-5); }), -5);
+    EXPECT_EQ(MachineTimeZone([] { return std::optional<std::int32_t>(13); }), 13);
+    EXPECT_FALSE(MachineLies);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Zone, ZoneRule,
-    ::testing::Values(RuleCase{ZoneStatus::Daylight, -120, 2},  // the bias in force
-                      RuleCase{ZoneStatus::Standard, -60, 1},
-                      RuleCase{ZoneStatus::Standard, 300, -5},
-                      RuleCase{ZoneStatus::Standard, -330, 5},  // truncated toward zero
-                      RuleCase{ZoneStatus::Standard, 210, -3},  // truncated toward zero
-                      RuleCase{ZoneStatus::Daylight, 150, -2},
-                      RuleCase{ZoneStatus::Standard, -780, 13},  // not held to -12..12
-                      RuleCase{ZoneStatus::Neither, -330, 5},    // no daylight rules: valid
-                      RuleCase{ZoneStatus::Neither, 0, 0}, RuleCase{ZoneStatus::Neither, -840, 14},
-                      RuleCase{ZoneStatus::Failed, -60, 127},
-                      RuleCase{ZoneStatus::Failed, 0, 127}));
-
-TEST(MachineTimeZone, SuccessKeepsAnEarlierFailureForTheDialog) {
-    MachineLies = false;
-    EXPECT_EQ(MachineTimeZone([] { return ZoneAnswer{0, ZoneStatus::Failed}; }), 127);
+TEST_F(MachineZone, SuccessKeepsAnEarlierFailureForTheDialog) {
+    EXPECT_EQ(MachineTimeZone([] { return std::optional<std::int32_t>(); }), 127);
     EXPECT_TRUE(MachineLies);
-    EXPECT_EQ(MachineTimeZone([] { return ZoneAnswer{-120, ZoneStatus::Standard}; }), 2);
+    EXPECT_EQ(MachineTimeZone([] { return std::optional<std::int32_t>(2); }), 2);
     EXPECT_TRUE(MachineLies);
-    MachineLies = false;
 }
 
-TEST(MachineTimeZone, NoQueryIsAFailure) {
-    MachineLies = false;
+TEST_F(MachineZone, NoQueryIsAFailure) {
     EXPECT_EQ(MachineTimeZone(ZoneQuery{}), 127);
     EXPECT_TRUE(MachineLies);
-    MachineLies = false;
 }
 
 struct LabelCase {

@@ -114,7 +114,7 @@ struct Windows {
         record.TimeZone = 1;
         SaveConfig(record, exe);
         services.messages = &messages;
-        services.zoneQuery = [] { return ZoneAnswer{-60, ZoneStatus::Standard}; };
+        services.zoneQuery = [] { return std::optional<std::int32_t>(1); };
         services.executablePath = exe;
         services.sound = &sound;
         services.timersRun = false;
@@ -383,7 +383,7 @@ private slots:
         test::ScriptedMessages messages;
         Services services;
         services.messages = &messages;
-        services.zoneQuery = [] { return ZoneAnswer{0, ZoneStatus::Standard}; };
+        services.zoneQuery = [] { return std::optional<std::int32_t>(0); };
         TForm_Set dialog(nullptr, services);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));

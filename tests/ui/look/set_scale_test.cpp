@@ -26,7 +26,7 @@ private slots:
         test::ScriptedMessages messages;
         Services services;
         services.messages = &messages;
-        services.zoneQuery = [] { return ZoneAnswer{0, ZoneStatus::Standard}; };
+        services.zoneQuery = [] { return std::optional<std::int32_t>(0); };
         TForm_Set dialog(nullptr, services);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));

@@ -48,7 +48,7 @@ struct Run {
         file.write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
         file.close();
         services.messages = &messages;
-        services.zoneQuery = [] { return ZoneAnswer{-60, ZoneStatus::Standard}; };
+        services.zoneQuery = [] { return std::optional<std::int32_t>(1); };
         services.executablePath = exe;
         services.sound = &sound;
         services.timersRun = false;

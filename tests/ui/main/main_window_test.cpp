@@ -182,7 +182,7 @@ struct Rig {
     std::string exe;
     ScriptedMessages messages;
     RecordingSound sound;
-    ZoneAnswer zone{-60, ZoneStatus::Standard};
+    std::optional<std::int32_t> zone = 1;  // the system's answer, in hours
     bool tray = false;
     int quits = 0;
     Application app{[this] { return tray; }, [this] { ++quits; }};
@@ -505,8 +505,7 @@ private slots:
     void startUp_data() {
         QTest::addColumn<int>("fileZone");
         QTest::addColumn<bool>("machine");
-        QTest::addColumn<int>("biasMinutes");
-        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("systemZone");  // ZoneUnset: the query fails
         QTest::addColumn<QList<int>>("answers");
         QTest::addColumn<QString>("settings");  // "", "cancel", "ok" or "ok:<zone>"
         QTest::addColumn<QStringList>("boxes");
@@ -520,47 +519,44 @@ private slots:
 
         const int ok = int(MsgAnswer::Ok);
         const int abort = int(MsgAnswer::Abort);
-        const int standard = int(ZoneStatus::Standard);
-        const int failed = int(ZoneStatus::Failed);
+        const int failed = ZoneUnset;
 
         QTest::newRow("first start: OK, then OK with +2")
-            << NoFile << false << -60 << standard << QList<int>{ok, ok} << "ok:2"
+            << NoFile << false << 1 << QList<int>{ok, ok} << "ok:2"
             << QStringList{RestoreText, ZoneText} << false << 2 << 0 << "UTC + 2" << true << false;
         QTest::newRow("first start: Abort")
-            << NoFile << false << -60 << standard << QList<int>{ok, abort} << ""
+            << NoFile << false << 1 << QList<int>{ok, abort} << ""
             << QStringList{RestoreText, ZoneText} << true << 127 << 0 << "TZ: " << false << true;
         QTest::newRow("first start: Cancel in the settings")
-            << NoFile << false << -60 << standard << QList<int>{ok, ok} << "cancel"
+            << NoFile << false << 1 << QList<int>{ok, ok} << "cancel"
             << QStringList{RestoreText, ZoneText} << true << 127 << 0 << "UTC + 12" << false
             << false;
         QTest::newRow("zone 13 in the file")
-            << 13 << false << -60 << standard << QList<int>{ok} << "ok:-5" << QStringList{ZoneText}
-            << false << -5 << 0 << "UTC - 5" << true << false;
-        QTest::newRow("valid file")
-            << 1 << false << -60 << standard << QList<int>{} << "" << QStringList{} << false << 1
-            << 0 << "UTC + 1" << true << false;
+            << 13 << false << 1 << QList<int>{ok} << "ok:-5" << QStringList{ZoneText} << false << -5
+            << 0 << "UTC - 5" << true << false;
+        QTest::newRow("valid file") << 1 << false << 1 << QList<int>{} << "" << QStringList{}
+                                    << false << 1 << 0 << "UTC + 1" << true << false;
         // The first activation re-reads the zone, gets none and opens the settings, which
         // report it and hand back zone 0 with the machine switch off.
         QTest::newRow("zone from machine, query fails")
-            << 3 << true << 0 << failed << QList<int>{ok} << "ok" << QStringList{LiesText} << false
-            << 0 << 0 << "UTC 0" << true << false;
+            << 3 << true << failed << QList<int>{ok} << "ok" << QStringList{LiesText} << false << 0
+            << 0 << "UTC 0" << true << false;
         // Cancel there: the zone is read once more, stays unset and is saved so; the display
         // goes on with it.
         QTest::newRow("zone from machine, query fails, Cancel")
-            << 3 << true << 0 << failed << QList<int>{ok} << "cancel" << QStringList{LiesText}
-            << false << 127 << 1 << "UTC + 12" << true << false;
+            << 3 << true << failed << QList<int>{ok} << "cancel" << QStringList{LiesText} << false
+            << 127 << 1 << "UTC + 12" << true << false;
         // The saved machine zone +13 is out of range: the box, the settings re-read it, and
         // the first activation stops the display.
         QTest::newRow("zone from machine, system +13")
-            << 13 << true << -780 << standard << QList<int>{ok} << "ok" << QStringList{ZoneText}
-            << false << 13 << 1 << "UTC + 13" << false << false;
+            << 13 << true << 13 << QList<int>{ok} << "ok" << QStringList{ZoneText} << false << 13
+            << 1 << "UTC + 13" << false << false;
     }
 
     void startUp() {
         QFETCH(int, fileZone);
         QFETCH(bool, machine);
-        QFETCH(int, biasMinutes);
-        QFETCH(int, status);
+        QFETCH(int, systemZone);
         QFETCH(QList<int>, answers);
         QFETCH(QString, settings);
         QFETCH(QStringList, boxes);
@@ -573,7 +569,7 @@ private slots:
 
         ScopedTestClock clock(2024, 5, 23, 12, 34, 56);
         Rig rig;
-        rig.zone = {biasMinutes, static_cast<ZoneStatus>(status)};
+        rig.zone = systemZone == ZoneUnset ? std::nullopt : std::optional(systemZone);
         if (fileZone != NoFile)
             rig.WriteConfig(fileZone, machine);
         for (int answer : answers)
@@ -816,7 +812,7 @@ private slots:
         QVERIFY(reference.Show());
 
         Rig rig;
-        rig.zone = {-120, ZoneStatus::Daylight};
+        rig.zone = 2;
         QVERIFY(rig.StartShown(3, true));
         const QByteArray bytes = ReadFile(rig.ConfigPath());
         QCOMPARE(rig.form->Label_Quarn->text(), reference.form->Label_Quarn->text());
@@ -929,7 +925,7 @@ private slots:
     void settingsAfterStart() {
         ScopedTestClock clock(2024, 5, 23, 12, 34, 56);
         Rig rig;
-        rig.zone = {-780, ZoneStatus::Standard};
+        rig.zone = 13;
         rig.WriteConfig(13, true);
         rig.messages.Queue(MsgAnswer::Ok);
         WhenDialog<TForm_Set>([](TForm_Set* dialog) { dialog->BitBtn1->click(); });

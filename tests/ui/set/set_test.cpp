@@ -25,7 +25,9 @@
 using namespace quarn;
 using quarn::test::ScriptedMessages;
 
-Q_DECLARE_METATYPE(quarn::ZoneAnswer)
+// The system's answer: whole hours, or none.
+using ZoneAnswer = std::optional<std::int32_t>;
+Q_DECLARE_METATYPE(ZoneAnswer)
 
 namespace {
 
@@ -33,10 +35,10 @@ const QString LiesText = QStringLiteral(
     "Machine lies about Time Zone through its teeth. No good. Must set manually. Fnord.");
 
 ZoneAnswer Failed() {
-    return {0, ZoneStatus::Failed};
+    return std::nullopt;
 }
-ZoneAnswer Hours(int hours, ZoneStatus status = ZoneStatus::Standard) {
-    return {-hours * 60, status};
+ZoneAnswer Hours(int hours) {
+    return hours;
 }
 
 // The system's answers, in order; the last one repeats.
@@ -214,12 +216,8 @@ private slots:
             << 13 << false << Hours(3) << 0 << "UTC 0" << 0 << true << false << true << 0;
         QTest::newRow("machine +2")
             << 127 << true << Hours(2) << 0 << "UTC + 2" << -2 << false << true << true << 2;
-        QTest::newRow("machine +2 in daylight time")
-            << 5 << true << Hours(2, ZoneStatus::Daylight) << 0 << "UTC + 2" << -2 << false << true
-            << true << 2;
-        QTest::newRow("machine without daylight rules")
-            << 127 << true << ZoneAnswer{-330, ZoneStatus::Neither} << 0 << "UTC + 5" << -5 << false
-            << true << true << 5;
+        QTest::newRow("machine +2 over a zone of the file's")
+            << 5 << true << Hours(2) << 0 << "UTC + 2" << -2 << false << true << true << 2;
         QTest::newRow("machine -12")
             << 0 << true << Hours(-12) << 0 << "UTC - 12" << 12 << false << true << true << -12;
         QTest::newRow("machine +13 becomes 0")

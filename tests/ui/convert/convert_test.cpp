@@ -36,6 +36,7 @@
 #include "engine/quarn_date.h"
 #include "settings/config.h"
 #include "tests/support/mnemonics.h"
+#include "tests/support/read_file.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/test_clock.h"
 #include "ui/quarn_convert.h"
@@ -45,6 +46,7 @@ using quarn::ConfigRecord;
 using quarn::MsgAnswer;
 using quarn::MsgKind;
 using quarn::TForm_Convert;
+using quarn::test::ReadFile;
 using quarn::test::ScopedTestClock;
 using quarn::test::ScriptedMessages;
 using quarn::test::TestClock;
@@ -62,14 +64,6 @@ ConfigRecord Record(int zone, bool bug, int flavor = 1) {
     record.Flavor = static_cast<std::uint8_t>(flavor);
     record.Padding = {7, 8, 9};
     return record;
-}
-
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return "<unreadable>";
-    }
-    return file.readAll();
 }
 
 const QString Chaos5 =
@@ -744,14 +738,14 @@ private slots:
         QCOMPARE(dialog->Label1->text().toUtf8() + "\r\n", bytes);
 
         QTest::mouseClick(dialog->BitBtn_Save, Qt::LeftButton);
-        QCOMPARE(ReadAll(path), bytes);
+        QCOMPARE(ReadFile(path), bytes);
         QCOMPARE(dialog->StatusPanels[1]->text(), "Saved to: " + name);
         QCOMPARE(QDir(folder_->path()).entryList(QDir::Files), QStringList{name});
         QVERIFY(messages_.shown.empty());
 
         // Again at the same picked value: the same file, the same bytes.
         dialog->BitBtn_Save->click();
-        QCOMPARE(ReadAll(path), bytes);
+        QCOMPARE(ReadFile(path), bytes);
         QCOMPARE(QDir(folder_->path()).entryList(QDir::Files), QStringList{name});
     }
 
@@ -763,11 +757,11 @@ private slots:
         dialog->DateTimePicker_Date->setDate(QDate(2024, 2, 29));
         dialog->Label1->setText(QStringLiteral("shown text"));
         dialog->BitBtn_Save->click();
-        QCOMPARE(ReadAll(folder_->filePath(QStringLiteral("2024-02-29.sav"))),
+        QCOMPARE(ReadFile(folder_->filePath(QStringLiteral("2024-02-29.sav"))),
                  QByteArray("shown text\r\n"));
         ToQuarn(*dialog);
         dialog->BitBtn_Save->click();
-        QCOMPARE(ReadAll(folder_->filePath(QStringLiteral("01_02_03.sav"))),
+        QCOMPARE(ReadFile(folder_->filePath(QStringLiteral("01_02_03.sav"))),
                  QByteArray("213:04:00 (1) (no thud)\r\n"));
     }
 
@@ -777,7 +771,7 @@ private slots:
         auto dialog = Open(Record(0, false, 2));
         QCOMPARE(dialog->Label1->text(), QStringLiteral("Unsupported flavor (2)"));
         dialog->BitBtn_Save->click();
-        QCOMPARE(ReadAll(folder_->filePath(QStringLiteral("09_05_03.sav"))),
+        QCOMPARE(ReadFile(folder_->filePath(QStringLiteral("09_05_03.sav"))),
                  QByteArray("Unsupported flavor (2)\r\n"));
     }
 
@@ -837,7 +831,7 @@ private slots:
         dialog->BitBtn_Save->click();
         const QString saved = folder_->filePath(missingFolder ? QStringLiteral("gone/09_05_04.sav")
                                                               : QStringLiteral("09_05_04.sav"));
-        QCOMPARE(ReadAll(saved), QByteArray("22:02:00 (1) (no thud)\r\n"));
+        QCOMPARE(ReadFile(saved), QByteArray("22:02:00 (1) (no thud)\r\n"));
         QCOMPARE(dialog->StatusPanels[1]->text(), QStringLiteral("Saved to: 09_05_04.sav"));
         QCOMPARE(messages_.shown.size(), std::size_t{1});
     }

@@ -39,6 +39,7 @@
 #include "settings/config.h"
 #include "settings/quarn_zone.h"
 #include "tests/support/fake_sound.h"
+#include "tests/support/read_file.h"
 #include "tests/support/scoped_tz.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/test_clock.h"
@@ -91,15 +92,8 @@ void WhenDialog(std::function<void(D*)> act, int tries = 500) {
     });
 }
 
+using test::ReadFile;
 using test::RecordingSound;
-
-// The whole file, or "<missing>" when it cannot be read.
-QByteArray ReadFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<missing>";
-    return file.readAll();
-}
 
 Moment FailingClock() {
     throw std::system_error(EIO, std::generic_category(), "clock");

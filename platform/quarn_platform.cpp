@@ -118,7 +118,8 @@ QString ErrorBoxText(const std::exception& error) {
     if (const auto* file = dynamic_cast<const FileError*>(&error)) {
         // The system's text alone does not say which file: the full path follows on a line.
         const QString path = QString::fromStdString(file->Path());
-        text += QLatin1Char('\r') + QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+        text += QLatin1Char('\r') +
+                QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
     }
     return text;
 }
@@ -161,8 +162,9 @@ std::string ExecutablePath() {
     const QString path = QCoreApplication::instance() != nullptr
                              ? QCoreApplication::applicationFilePath()
                              : QString();
+    // Windows names its files with backslashes, and so do Quarn's messages and its Run value.
     if (!path.isEmpty())
-        return path.toStdString();
+        return QDir::toNativeSeparators(path).toStdString();
     const std::string system = posix::ExecutablePath();
     return system.empty() ? std::string("quarn") : system;
 }

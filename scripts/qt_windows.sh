@@ -5,6 +5,7 @@
 # prints its path. The first build takes about 40 minutes on two cores.
 #
 #   scripts/qt_windows.sh            prints the install folder on its last line of output
+#   scripts/qt_windows.sh --cached   prints it only when it is built already; else fails
 #   QUARN_QT_WINDOWS_CACHE=DIR       the cache's parent folder (default ~/.cache/quarn)
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
@@ -22,16 +23,21 @@ add_debian_sources() {
     "${sudo[@]}" apt-get update -qq
 }
 
-install_missing g++-mingw-w64-x86-64-posix qt6-base-dev-tools dpkg-dev xz-utils
-add_debian_sources
-
-version=$(apt-cache showsrc qt6-base | sed -n 's/^Version: //p' | sort -V | tail -1)
-[ -n "$version" ] || { echo "qt_windows.sh: no source package qt6-base" >&2; exit 1; }
+# The same version as the host's Qt, whose tools (moc, uic, rcc) build for it.
+install_groups build
+version=$(dpkg-query -W -f='${source:Version}' qt6-base-dev)
 prefix="$cache/qt6-base-${version}-mingw64"
 if [ -f "$prefix/.complete" ]; then
     echo "$prefix"
     exit 0
 fi
+if [ "${1:-}" = --cached ]; then
+    echo "qt_windows.sh: no Qt for Windows in $prefix" >&2
+    exit 1
+fi
+
+install_missing g++-mingw-w64-x86-64-posix qt6-base-dev-tools dpkg-dev xz-utils
+add_debian_sources
 
 work="$cache/work-${version}"
 mkdir -p "$work"

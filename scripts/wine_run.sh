@@ -7,6 +7,15 @@ export WINEPREFIX WINEDEBUG=-all
 # No Mono or Gecko: without them Wine asks nothing and needs no display when it makes the prefix.
 export WINEDLLOVERRIDES="mscoree,mshtml=${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"
 unset DISPLAY WAYLAND_DISPLAY
+# Folders (Linux paths, ':' between them) whose DLLs the program loads, as if beside it.
+if [ -n "${QUARN_WINE_DLL_DIRS:-}" ]; then
+    WINEPATH=
+    IFS=: read -ra dll_dirs <<<"$QUARN_WINE_DLL_DIRS"
+    for dir in "${dll_dirs[@]}"; do
+        WINEPATH+="${WINEPATH:+;}Z:${dir//\//\\}"
+    done
+    export WINEPATH
+fi
 
 wine=$(command -v wine64 || command -v wine || true)
 [ -n "$wine" ] || [ ! -x /usr/lib/wine/wine64 ] || wine=/usr/lib/wine/wine64

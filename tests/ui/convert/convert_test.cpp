@@ -30,14 +30,13 @@
 #include <cstring>
 #include <memory>
 
-#include <sys/stat.h>
-
 #include "engine/quarn_clock.h"
 #include "engine/quarn_date.h"
 #include "settings/config.h"
 #include "tests/support/mnemonics.h"
 #include "tests/support/read_file.h"
 #include "tests/support/scripted_messages.h"
+#include "tests/support/special_files.h"
 #include "tests/support/test_clock.h"
 #include "ui/quarn_convert.h"
 #include "ui/quarn_labels.h"
@@ -789,9 +788,10 @@ private slots:
         QTest::newRow("no such folder") << "gone"
                                         << "No such file or directory"
                                         << "gone";
-        QTest::newRow("a pipe in the way") << "fifo"
-                                           << "Not a regular file"
-                                           << "09_05_03.sav";
+        if (quarn::test::HasSpecialFiles)
+            QTest::newRow("a pipe in the way") << "fifo"
+                                               << "Not a regular file"
+                                               << "09_05_03.sav";
     }
     void failingSave() {
         QFETCH(QString, blocker);
@@ -803,7 +803,7 @@ private slots:
             services_.executablePath =
                 folder_->filePath(QStringLiteral("gone/quarn")).toStdString();
         } else if (blocker == QStringLiteral("fifo")) {
-            QCOMPARE(::mkfifo(QFile::encodeName(blocked).constData(), 0600), 0);
+            QVERIFY(quarn::test::MakeFifo(blocked));
         } else {
             QVERIFY(QDir().mkdir(blocked));
         }

@@ -33,8 +33,6 @@
 #include <string>
 #include <system_error>
 
-#include <sys/stat.h>
-
 #include "platform/quarn_app.h"
 #include "settings/config.h"
 #include "settings/quarn_zone.h"
@@ -42,6 +40,7 @@
 #include "tests/support/read_file.h"
 #include "tests/support/scoped_tz.h"
 #include "tests/support/scripted_messages.h"
+#include "tests/support/special_files.h"
 #include "tests/support/test_clock.h"
 #include "ui/quarn_about.h"
 #include "ui/quarn_convert.h"
@@ -50,6 +49,10 @@
 #include "ui/quarn_set.h"
 
 using namespace quarn;
+using quarn::test::FileIdentity;
+using quarn::test::HasSpecialFiles;
+using quarn::test::IsFifo;
+using quarn::test::MakeFifo;
 using quarn::test::ScopedTestClock;
 using quarn::test::ScriptedMessages;
 using quarn::test::TestClock;
@@ -633,7 +636,8 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::newRow("a folder") << false << "Is a directory";
         // Read at once or refused: a pipe with no writer would never end the read.
-        QTest::newRow("a pipe") << true << "Not a regular file";
+        if (HasSpecialFiles)
+            QTest::newRow("a pipe") << true << "Not a regular file";
     }
 
     // An error inside the creation (the settings file cannot be read) reaches the error box,
@@ -646,7 +650,7 @@ private slots:
         Rig rig;
         rig.tray = true;
         if (pipe)
-            QCOMPARE(::mkfifo(QFile::encodeName(rig.ConfigPath()).constData(), 0600), 0);
+            QVERIFY(MakeFifo(rig.ConfigPath()));
         else
             QVERIFY(QDir(rig.dir.path()).mkdir(QStringLiteral("quarn.cfg")));
         rig.messages.Queue(MsgAnswer::Ok);
@@ -683,26 +687,31 @@ private slots:
         QTest::newRow("settings: 1 MiB of random bytes") << false << "random" << askZone << false;
         QTest::newRow("settings: a folder")
             << false << "folder" << QStringList{QStringLiteral("Is a directory")} << true;
-        QTest::newRow("settings: a FIFO")
-            << false << "fifo" << QStringList{QStringLiteral("Not a regular file")} << true;
-        QTest::newRow("settings: link to /dev/zero") << false << "/dev/zero" << askZone << false;
-        QTest::newRow("settings: link to /dev/full")
-            << false << "/dev/full"
-            << QStringList{QStringLiteral("restore"), QStringLiteral("No space left on device")}
-            << true;
+        if (HasSpecialFiles) {
+            QTest::newRow("settings: a FIFO")
+                << false << "fifo" << QStringList{QStringLiteral("Not a regular file")} << true;
+            QTest::newRow("settings: link to /dev/zero")
+                << false << "/dev/zero" << askZone << false;
+            QTest::newRow("settings: link to /dev/full")
+                << false << "/dev/full"
+                << QStringList{QStringLiteral("restore"), QStringLiteral("No space left on device")}
+                << true;
+        }
         QTest::newRow("snapshot: nothing") << true << "nothing" << QStringList{} << false;
         QTest::newRow("snapshot: empty") << true << "empty" << QStringList{} << false;
         QTest::newRow("snapshot: 1 MiB of random bytes")
             << true << "random" << QStringList{} << false;
         QTest::newRow("snapshot: a folder")
             << true << "folder" << QStringList{QStringLiteral("Is a directory")} << false;
-        QTest::newRow("snapshot: a FIFO")
-            << true << "fifo" << QStringList{QStringLiteral("Not a regular file")} << false;
-        QTest::newRow("snapshot: link to /dev/zero")
-            << true << "/dev/zero" << QStringList{} << false;
-        QTest::newRow("snapshot: link to /dev/full")
-            << true << "/dev/full" << QStringList{QStringLiteral("No space left on device")}
-            << false;
+        if (HasSpecialFiles) {
+            QTest::newRow("snapshot: a FIFO")
+                << true << "fifo" << QStringList{QStringLiteral("Not a regular file")} << false;
+            QTest::newRow("snapshot: link to /dev/zero")
+                << true << "/dev/zero" << QStringList{} << false;
+            QTest::newRow("snapshot: link to /dev/full")
+                << true << "/dev/full" << QStringList{QStringLiteral("No space left on device")}
+                << false;
+        }
     }
 
     // Whatever sits at the settings path at start or at the snapshot path on Save: the boxes
@@ -732,7 +741,7 @@ private slots:
         } else if (thing == QStringLiteral("folder")) {
             QVERIFY(QDir(rig.dir.path()).mkdir(QFileInfo(path).fileName()));
         } else if (thing == QStringLiteral("fifo")) {
-            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+            QVERIFY(MakeFifo(path));
         } else if (thing.startsWith(QLatin1Char('/'))) {
             QVERIFY(QFile::link(thing, path));
         }
@@ -783,12 +792,10 @@ private slots:
                  qPrintable(later));
 
         // What stays on disk.
-        struct stat after {};
-        QCOMPARE(::lstat(QFile::encodeName(path).constData(), &after), 0);
         if (thing == QStringLiteral("folder"))
-            QVERIFY(S_ISDIR(after.st_mode));
+            QVERIFY(QFileInfo(path).isDir());
         else if (thing == QStringLiteral("fifo"))
-            QVERIFY(S_ISFIFO(after.st_mode));
+            QVERIFY(IsFifo(path));
         else if (thing.startsWith(QLatin1Char('/')))
             QCOMPARE(QFileInfo(path).symLinkTarget(), thing);
         if (snapshot)
@@ -1587,6 +1594,9 @@ private slots:
     void failingSave_data() {
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("text");
+        // quarn.now is a link to each in turn.
+        if (!HasSpecialFiles)
+            QSKIP("links to /dev and named pipes are POSIX files");
         // Both fail for root as well.
         QTest::newRow("disk full") << "/dev/full"
                                    << "No space left on device";
@@ -1610,7 +1620,7 @@ private slots:
             QVERIFY(plain.open(QIODevice::WriteOnly));
         }
         if (target == QStringLiteral("pipe"))
-            QCOMPARE(::mkfifo(QFile::encodeName(rig.Path(target)).constData(), 0600), 0);
+            QVERIFY(MakeFifo(rig.Path(target)));
         const QString absolute = target.startsWith(QLatin1Char('/')) ? target : rig.Path(target);
         QVERIFY(QFile::link(absolute, rig.Path(QStringLiteral("quarn.now"))));
         rig.Start();
@@ -1691,8 +1701,7 @@ private slots:
         if (stage != QStringLiteral("restore"))
             rig.WriteConfig(starting ? 127 : 4);
         const QByteArray before = ReadFile(rig.ConfigPath());
-        struct stat old {};
-        const bool existed = ::stat(QFile::encodeName(rig.ConfigPath()).constData(), &old) == 0;
+        const std::optional<quint64> old = FileIdentity(rig.ConfigPath());
 
         // The window under construction is not yet in rig.form: find it among the windows.
         const auto exit = [] {
@@ -1748,11 +1757,7 @@ private slots:
         QVERIFY(rig.messages.AllAnswered());
         QVERIFY(!rig.form->isVisible());
         QCOMPARE(ReadFile(rig.ConfigPath()), before);
-        struct stat now {};
-        const bool exists = ::stat(QFile::encodeName(rig.ConfigPath()).constData(), &now) == 0;
-        QCOMPARE(exists, existed);
-        if (existed)
-            QCOMPARE(quint64(now.st_ino), quint64(old.st_ino));
+        QCOMPARE(FileIdentity(rig.ConfigPath()), old);
         rig.messages.onShow = nullptr;
     }
 

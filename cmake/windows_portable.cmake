@@ -40,8 +40,13 @@ add_custom_command(
             ${QUARN_PORTABLE_DIR}/platforms
     COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:Qt6::QWindowsVistaStylePlugin>
             ${QUARN_PORTABLE_DIR}/styles
-    # Smaller DLLs; the debug information stays in the build tree.
+    # A smaller folder: the debug information stays in the build tree.
     COMMAND ${CMAKE_STRIP} --strip-unneeded ${QUARN_PORTABLE_DIR}/quarn.exe
+            ${QUARN_PORTABLE_DIR}/Qt6Core.dll ${QUARN_PORTABLE_DIR}/Qt6Gui.dll
+            ${QUARN_PORTABLE_DIR}/Qt6Widgets.dll ${QUARN_PORTABLE_DIR}/libstdc++-6.dll
+            ${QUARN_PORTABLE_DIR}/libgcc_s_seh-1.dll ${QUARN_PORTABLE_DIR}/libwinpthread-1.dll
+            ${QUARN_PORTABLE_DIR}/platforms/qwindows.dll
+            ${QUARN_PORTABLE_DIR}/styles/qwindowsvistastyle.dll
     COMMAND ${CMAKE_COMMAND} -E rm -f ${QUARN_PORTABLE_ZIP}
     COMMAND ${CMAKE_COMMAND} -E chdir ${CMAKE_BINARY_DIR}/portable
             ${CMAKE_COMMAND} -E tar cf ${QUARN_PORTABLE_ZIP} --format=zip ${QUARN_PORTABLE_NAME}

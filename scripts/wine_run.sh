@@ -7,6 +7,10 @@ export WINEPREFIX WINEDEBUG=-all
 # No Mono or Gecko: without them Wine asks nothing and needs no display when it makes the prefix.
 export WINEDLLOVERRIDES="mscoree,mshtml=${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"
 unset DISPLAY WAYLAND_DISPLAY
+# Wine keeps Linux's QT_ variables from Windows programs; WINEQT_X reaches them as QT_X.
+for name in ${!QT_@}; do
+    export "WINE$name=${!name}"
+done
 # Folders (Linux paths, ':' between them) whose DLLs the program loads, as if beside it.
 if [ -n "${QUARN_WINE_DLL_DIRS:-}" ]; then
     WINEPATH=

@@ -37,6 +37,7 @@
 #include "tests/support/read_file.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/special_files.h"
+#include "tests/support/system_texts.h"
 #include "tests/support/test_clock.h"
 #include "ui/quarn_convert.h"
 #include "ui/quarn_labels.h"
@@ -781,13 +782,10 @@ private slots:
         QTest::addColumn<QString>("blocker");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("file");
-        QTest::newRow("a folder in the way") << "folder"
-                                             << "Is a directory"
-                                             << "09_05_03.sav";
+        QTest::newRow("a folder in the way")
+            << "folder" << quarn::test::FolderInTheWayText() << "09_05_03.sav";
         // The folder that is missing is named, not the file that cannot be made in it.
-        QTest::newRow("no such folder") << "gone"
-                                        << "No such file or directory"
-                                        << "gone";
+        QTest::newRow("no such folder") << "gone" << quarn::test::MissingFolderText() << "gone";
         if (quarn::test::HasSpecialFiles)
             QTest::newRow("a pipe in the way") << "fifo"
                                                << "Not a regular file"
@@ -817,7 +815,7 @@ private slots:
         QCOMPARE(messages_.shown.size(), std::size_t{1});
         QCOMPARE(messages_.shown[0].request.kind, MsgKind::Error);
         QCOMPARE(messages_.shown[0].request.text,
-                 text + QLatin1Char('\r') + folder_->filePath(file));
+                 text + QLatin1Char('\r') + QDir::toNativeSeparators(folder_->filePath(file)));
         QCOMPARE(messages_.shown[0].parent, dialog.get());
         QCOMPARE(dialog->StatusPanels[1]->text(), QStringLiteral("Copied to clipboard."));
         QVERIFY(dialog->isVisible());

@@ -41,6 +41,7 @@
 #include "tests/support/scoped_tz.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/special_files.h"
+#include "tests/support/system_texts.h"
 #include "tests/support/test_clock.h"
 #include "ui/quarn_about.h"
 #include "ui/quarn_convert.h"
@@ -50,6 +51,7 @@
 
 using namespace quarn;
 using quarn::test::FileIdentity;
+using quarn::test::FolderInTheWayText;
 using quarn::test::HasSpecialFiles;
 using quarn::test::IsFifo;
 using quarn::test::MakeFifo;
@@ -634,7 +636,7 @@ private slots:
     void errorDuringCreation_data() {
         QTest::addColumn<bool>("pipe");
         QTest::addColumn<QString>("text");
-        QTest::newRow("a folder") << false << "Is a directory";
+        QTest::newRow("a folder") << false << FolderInTheWayText();
         // Read at once or refused: a pipe with no writer would never end the read.
         if (HasSpecialFiles)
             QTest::newRow("a pipe") << true << "Not a regular file";
@@ -655,7 +657,8 @@ private slots:
             QVERIFY(QDir(rig.dir.path()).mkdir(QStringLiteral("quarn.cfg")));
         rig.messages.Queue(MsgAnswer::Ok);
         rig.Start();
-        QCOMPARE(rig.messages.Texts(), QStringList{text + QLatin1Char('\r') + rig.ConfigPath()});
+        QCOMPARE(rig.messages.Texts(), QStringList{text + QLatin1Char('\r') +
+                                                   QDir::toNativeSeparators(rig.ConfigPath())});
         QCOMPARE(rig.messages.shown[0].request.kind, MsgKind::Error);
         QVERIFY(rig.form->Creating());
         QCOMPARE(rig.form->windowTitle(), QStringLiteral("QUARN: Vantimor, ver 5.23-d-42"));
@@ -686,7 +689,7 @@ private slots:
         QTest::newRow("settings: empty") << false << "empty" << askZone << false;
         QTest::newRow("settings: 1 MiB of random bytes") << false << "random" << askZone << false;
         QTest::newRow("settings: a folder")
-            << false << "folder" << QStringList{QStringLiteral("Is a directory")} << true;
+            << false << "folder" << QStringList{FolderInTheWayText()} << true;
         if (HasSpecialFiles) {
             QTest::newRow("settings: a FIFO")
                 << false << "fifo" << QStringList{QStringLiteral("Not a regular file")} << true;
@@ -702,7 +705,7 @@ private slots:
         QTest::newRow("snapshot: 1 MiB of random bytes")
             << true << "random" << QStringList{} << false;
         QTest::newRow("snapshot: a folder")
-            << true << "folder" << QStringList{QStringLiteral("Is a directory")} << false;
+            << true << "folder" << QStringList{FolderInTheWayText()} << false;
         if (HasSpecialFiles) {
             QTest::newRow("snapshot: a FIFO")
                 << true << "fifo" << QStringList{QStringLiteral("Not a regular file")} << false;
@@ -748,8 +751,9 @@ private slots:
         QStringList expected;
         for (const QString& box : boxes)
             expected << (box == QStringLiteral("restore") ? RestoreText
-                         : box == QStringLiteral("zone")  ? ZoneText
-                                                          : box + QLatin1Char('\r') + path);
+                         : box == QStringLiteral("zone")
+                             ? ZoneText
+                             : box + QLatin1Char('\r') + QDir::toNativeSeparators(path));
         for (qsizetype i = 0; i < boxes.size(); ++i)
             rig.messages.Queue(MsgAnswer::Ok);
         const auto pickZoneOne = [](TForm_Set* dialog) {
@@ -984,6 +988,9 @@ private slots:
     }
 
     void startWithTheDesktop_data() {
+#ifdef _WIN32
+        QSKIP("the desktop entry is Linux's; Windows' Run value has the settings tests");
+#endif
         QTest::addColumn<bool>("before");
         QTest::addColumn<bool>("click");
         QTest::addColumn<bool>("ok");
@@ -1134,6 +1141,9 @@ private slots:
     // An autostart entry that cannot be written is told, naming it; the zone chosen in the
     // same visit is still taken and saved, and the box shows the truth the next time.
     void startWithTheDesktopFails() {
+#ifdef _WIN32
+        QSKIP("the desktop entry is Linux's; Windows' Run value has the settings tests");
+#endif
         ScopedTestClock clock(2024, 5, 23, 12, 34, 56);
         Rig rig;
         QVERIFY(rig.StartShown(1));

@@ -2,7 +2,8 @@
 # Builds Qt for 64-bit Windows (Core, Gui, Widgets, Test, the windows platform plugin and the
 # windowsvista style) from Debian's own qt6-base source package with MinGW-w64, and installs it
 # into a cache folder named by the source version. A later call finds the folder and only
-# prints its path. The first build takes about 40 minutes on two cores.
+# prints its path. The first build takes 40 to 45 minutes on two idle cores, about 95 on two
+# cores shared with other builds.
 #
 #   scripts/qt_windows.sh            prints the install folder on its last line of output
 #   scripts/qt_windows.sh --cached   prints it only when it is built already; else fails

@@ -70,6 +70,25 @@ bool Missing(DWORD error) {
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
+// A file cannot be made because a folder on its way is missing: the first missing folder.
+bool MissingFolder(const std::string& path, std::string& folder) {
+    std::string missing;
+    std::string::size_type slash = path.find_last_of("/\\");
+    while (slash != std::string::npos && slash > 0) {
+        const std::string parent = path.substr(0, slash);
+        if (::GetFileAttributesW(Widen(parent).c_str()) != INVALID_FILE_ATTRIBUTES) {
+            if (missing.empty()) {
+                return false;
+            }
+            folder = missing;
+            return true;
+        }
+        missing = parent;
+        slash = parent.find_last_of("/\\");
+    }
+    return false;
+}
+
 }  // namespace
 
 int LastError() {
@@ -116,7 +135,14 @@ File::File(const std::string& path, int flags, std::string_view what)
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                             disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle_ == INVALID_HANDLE_VALUE) {
-        Fail(what, path_, LastError());
+        const DWORD error = ::GetLastError();
+        // "Path not found" for the file would hide which folder could not be found.
+        std::string folder;
+        if (error == ERROR_PATH_NOT_FOUND && (flags & O_CREAT) != 0 &&
+            MissingFolder(path, folder)) {
+            Fail(what, folder, static_cast<int>(error));
+        }
+        Fail(what, path_, static_cast<int>(error));
     }
     // A named pipe could make a read or write wait for ever; the console and NUL pass.
     if (::GetFileType(handle_) == FILE_TYPE_PIPE) {

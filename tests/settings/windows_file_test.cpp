@@ -85,6 +85,35 @@ TEST(WindowsFile, NulDevicePasses) {
     reader.Close();
 }
 
+// A file that cannot be made because folders on its way are missing names the first missing
+// folder, whichever slashes the path has; a missing file to read names itself.
+TEST(WindowsFile, MissingFolderIsNamed) {
+    wchar_t temp[MAX_PATH] = {};
+    ASSERT_GT(::GetTempPathW(MAX_PATH, temp), 0u);
+    std::string base;
+    for (const wchar_t* c = temp; *c != 0; ++c) {
+        base += static_cast<char>(*c);
+    }
+    base += "quarn-missing-" + std::to_string(::GetCurrentProcessId());
+    const struct {
+        std::string path;
+        int flags;
+        std::string named;
+    } rows[] = {
+        {base + R"(\gone\deeper\quarn.now)", O_WRONLY | O_CREAT, base},
+        {base + "/gone/quarn.now", O_WRONLY | O_CREAT | O_TRUNC, base},
+        {base + R"(\quarn.cfg)", O_RDONLY, base + R"(\quarn.cfg)"},
+    };
+    for (const auto& row : rows) {
+        try {
+            posix::File file(row.path, row.flags, "Cannot create");
+            ADD_FAILURE() << row.path << " opened";
+        } catch (const FileError& error) {
+            EXPECT_EQ(error.Path(), row.named) << row.path;
+        }
+    }
+}
+
 // A process of the test's own, started from this program: suspended, it is there; once ended
 // (its handle still held, so that its id cannot go to another process meanwhile) it is not.
 class ChildProcess {

@@ -1059,6 +1059,9 @@ private slots:
     }
 
     void startWithTheDesktopOtherCopy_data() {
+#ifdef _WIN32
+        QSKIP("the desktop entry is Linux's; Windows' Run value has the settings tests");
+#endif
         QTest::addColumn<bool>("tick");
         QTest::newRow("ticked, OK: starts this copy") << true;
         QTest::newRow("left, OK: the other copy's stays") << false;
@@ -1101,6 +1104,9 @@ private slots:
     }
 
     void resetForgetsStartWithTheDesktop_data() {
+#ifdef _WIN32
+        QSKIP("the desktop entry is Linux's; Windows' Run value has the settings tests");
+#endif
         QTest::addColumn<bool>("thisCopy");
         QTest::addColumn<int>("answer");
         QTest::addColumn<bool>("kept");

@@ -110,8 +110,6 @@ struct Services {
     ZoneQuery zoneQuery;
     std::string executablePath;
     SoundPlayer* sound = nullptr;
-    // Off in tests, which tick the main window's timer by hand.
-    bool timersRun = true;
     // When given, the main window's display wakes only when what it shows changes.
     WakeSource* wake = nullptr;
     QString soundResource = QStringLiteral(":/sound/ERIS.wav");

@@ -7,8 +7,8 @@
 
 namespace quarn {
 
-Timer::Timer(MessageService& messages, QWidget* owner, int intervalMs, bool runs)
-    : QObject(owner), messages_(messages), owner_(owner), runs_(runs) {
+Timer::Timer(MessageService& messages, QWidget* owner, int intervalMs)
+    : QObject(owner), messages_(messages), owner_(owner) {
     timer_.setInterval(intervalMs);
     connect(&timer_, &QTimer::timeout, this, &Timer::Tick);
 }
@@ -26,7 +26,7 @@ void Timer::FireOnWake(WakeSource* wake, std::function<std::chrono::milliseconds
     if (enabled_) {
         if (wake_ != nullptr)
             Reschedule();
-        else if (runs_)
+        else
             timer_.start();
     }
 }
@@ -42,8 +42,6 @@ void Timer::SetEnabled(bool enabled) {
             wake_->Cancel();
         return;
     }
-    if (!runs_)
-        return;
     if (enabled)
         timer_.start();
     else

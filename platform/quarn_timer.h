@@ -18,8 +18,7 @@ class WakeSource;
 class Timer : public QObject {
     Q_OBJECT
 public:
-    // A timer that does not run by itself is ticked by hand (tests); it keeps its state alike.
-    Timer(MessageService& messages, QWidget* owner, int intervalMs, bool runs = true);
+    Timer(MessageService& messages, QWidget* owner, int intervalMs);
 
     // From now on the timer fires when nextWake says, asked on every start and after every tick,
     // and at once when the wake source reports a change of the clock or the zone; the interval
@@ -47,7 +46,6 @@ private:
     WakeSource* wake_ = nullptr;
     std::function<std::chrono::milliseconds()> nextWake_;
     std::optional<std::chrono::milliseconds> sooner_;
-    bool runs_ = true;
     bool enabled_ = false;
     // While a tick's own error box is open, further ticks are skipped rather than stacking a
     // new box every second.

@@ -224,7 +224,7 @@ TForm_About::TForm_About(QWidget* owner, const Services& services,
     CentreOnScreen(this);
 
     // Running from creation; the activation sets its real interval.
-    Timer1 = new Timer(*services_.messages, this, DisclaimerDelay * 1000, services_.timersRun);
+    Timer1 = new Timer(*services_.messages, this, DisclaimerDelay * 1000);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->OnTimer = [this] { Timer1Timer(); };
     Timer1->SetEnabled(true);

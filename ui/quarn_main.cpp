@@ -282,7 +282,7 @@ void TForm_Quarn::BuildControls() {
     BuildToolBar();
     BuildTrayMenu();
 
-    Timer1 = new Timer(*services_.messages, this, TimerInterval, services_.timersRun);
+    Timer1 = new Timer(*services_.messages, this, TimerInterval);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->OnTimer = [this] { Timer1Timer(); };
     if (services_.wake != nullptr)

@@ -721,7 +721,7 @@ private slots:
         QCOMPARE(others.count(), 0);
     }
 
-    // A running timer ticks by itself, again and again; one ticked by hand only keeps its state.
+    // A running timer ticks by itself, again and again.
     void timerRunsByItself() {
         test::ScriptedMessages messages;
         QWidget owner;
@@ -733,14 +733,6 @@ private slots:
         QTRY_VERIFY(ticks >= 2);
         running.SetEnabled(false);
         QVERIFY(!running.Enabled());
-
-        int handTicks = 0;
-        Timer byHand(messages, &owner, 1, false);
-        byHand.OnTimer = [&] { ++handTicks; };
-        byHand.SetEnabled(true);
-        QVERIFY(byHand.Enabled());
-        byHand.Tick();
-        QCOMPARE(handTicks, 1);
     }
 
     // An error in a tick reaches the error box and the timer keeps running; ticks that come

@@ -27,6 +27,7 @@
 #include "platform/quarn_app.h"
 #include "settings/config.h"
 #include "tests/support/fake_sound.h"
+#include "tests/support/fake_wake.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/test_clock.h"
 #include "ui/quarn_about.h"
@@ -117,7 +118,7 @@ struct Windows {
         services.zoneQuery = [] { return std::optional<std::int32_t>(1); };
         services.executablePath = exe;
         services.sound = &sound;
-        services.timersRun = false;
+        services.wake = &wake;  // fires only when told: the test ticks by hand
         main = std::make_unique<TForm_Quarn>(services, app);
         main->show();
         main->Timer1->Tick();
@@ -135,6 +136,7 @@ struct Windows {
     std::string exe;
     test::ScriptedMessages messages;
     test::RecordingSound sound;
+    test::FakeWake wake;
     Services services;
     Application app{[] { return false; }, [] {}};
     std::unique_ptr<TForm_Quarn> main;

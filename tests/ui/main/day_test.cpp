@@ -51,7 +51,6 @@ struct Run {
         services.zoneQuery = [] { return std::optional<std::int32_t>(1); };
         services.executablePath = exe;
         services.sound = &sound;
-        services.timersRun = false;
         services.wake = wake;
         form = std::make_unique<TForm_Quarn>(services, app);
     }
@@ -109,7 +108,7 @@ std::pair<QString, QString> ExpectedTime(const Moment& m) {
 
 // The window under test woken by its schedule, and a window ticked every second beside it.
 struct Day {
-    explicit Day(std::uint8_t flavor = 1) : woken(&wake, flavor), ticked(nullptr, flavor) {}
+    explicit Day(std::uint8_t flavor = 1) : woken(&wake, flavor), ticked(&idle, flavor) {}
 
     bool Start(const Moment& from) {
         TestClock::Set(from);
@@ -139,6 +138,7 @@ struct Day {
     Shown Tick() const { return Read(*ticked.form); }
 
     FakeWake wake;
+    FakeWake idle;  // never fired: that window is ticked every second by hand
     Run woken;
     Run ticked;
     int wakes = 0;

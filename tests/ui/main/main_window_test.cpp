@@ -37,6 +37,7 @@
 #include "settings/config.h"
 #include "settings/quarn_zone.h"
 #include "tests/support/fake_sound.h"
+#include "tests/support/fake_wake.h"
 #include "tests/support/read_file.h"
 #include "tests/support/scoped_tz.h"
 #include "tests/support/scripted_messages.h"
@@ -123,7 +124,8 @@ struct Rig {
         services.zoneQuery = [this] { return zone; };
         services.executablePath = exe;
         services.sound = &sound;
-        services.timersRun = false;
+        // A wake source on the test clock that fires only when told: the test ticks by hand.
+        services.wake = &wake;
         // The desktop's autostart folder is the rig's own, never the user's.
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(Path(QStringLiteral("config"))));
     }
@@ -179,6 +181,7 @@ struct Rig {
 
     QTemporaryDir dir;
     std::string exe;
+    test::FakeWake wake;
     ScriptedMessages messages;
     RecordingSound sound;
     std::optional<std::int32_t> zone = 1;  // the system's answer, in hours

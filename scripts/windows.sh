@@ -10,7 +10,7 @@
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 mode=${1:-test}
-install_groups build windows
+install_groups build windows desktop
 if [ "$mode" = ci ] && [ "${QUARN_BUILD_QT_WINDOWS:-}" != 1 ]; then
     if ! qt=$(scripts/qt_windows.sh --cached); then
         echo "SKIPPED: no Qt for Windows in the cache; scripts/qt_windows.sh builds it once" \

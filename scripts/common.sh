@@ -73,8 +73,10 @@ require_commands() {
 }
 
 # ccache, when present, shares compiled objects between clones and worktrees of Quarn: paths
-# under the source folder are taken as relative.
+# under the source folder are taken as relative, and the build folder's own path (which -g
+# would otherwise add to every object's key) is left out, so that a fresh clone hits too.
 export CCACHE_BASEDIR="$PWD"
+export CCACHE_NOHASHDIR=1
 compiler_launcher() {
     command -v ccache >/dev/null && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
     return 0

@@ -16,7 +16,6 @@
 #include <QStyleFactory>
 #include <QStyleOptionButton>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
@@ -26,10 +25,9 @@
 
 #include "platform/quarn_app.h"
 #include "settings/config.h"
-#include "tests/support/fake_sound.h"
-#include "tests/support/fake_wake.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/test_clock.h"
+#include "tests/support/window_rig.h"
 #include "ui/quarn_about.h"
 #include "ui/quarn_convert.h"
 #include "ui/quarn_main.h"
@@ -108,38 +106,26 @@ QPalette DarkPalette() {
 // and the MungDay greeting in the status bar).
 struct Windows {
     Windows() : clock(2024, 1, 5, 7, 0, 30) {
-        exe = (dir.path() + QStringLiteral("/Quarn")).toStdString();
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.path() + QStringLiteral("/config")));
+        rig.WriteConfig(1);
+        rig.Start();
+        main = rig.form.get();
+        main->show();
+        rig.Tick();
+        set = std::make_unique<TForm_Set>(main, rig.services);
+        set->Zone = 1;
         ConfigRecord record;
         SetDefaults(record);
         record.TimeZone = 1;
-        SaveConfig(record, exe);
-        services.messages = &messages;
-        services.zoneQuery = [] { return std::optional<std::int32_t>(1); };
-        services.executablePath = exe;
-        services.sound = &sound;
-        services.wake = &wake;  // fires only when told: the test ticks by hand
-        main = std::make_unique<TForm_Quarn>(services, app);
-        main->show();
-        main->Timer1->Tick();
-        set = std::make_unique<TForm_Set>(main.get(), services);
-        set->Zone = 1;
-        convert = std::make_unique<TForm_Convert>(main.get(), services, record);
-        about = std::make_unique<TForm_About>(main.get(), services);
+        convert = std::make_unique<TForm_Convert>(main, rig.services, record);
+        about = std::make_unique<TForm_About>(main, rig.services);
         for (QWidget* w : {static_cast<QWidget*>(set.get()), static_cast<QWidget*>(convert.get()),
                            static_cast<QWidget*>(about.get())})
             w->show();
     }
 
     ScopedTestClock clock;
-    QTemporaryDir dir;
-    std::string exe;
-    test::ScriptedMessages messages;
-    test::RecordingSound sound;
-    test::FakeWake wake;
-    Services services;
-    Application app{[] { return false; }, [] {}};
-    std::unique_ptr<TForm_Quarn> main;
+    test::WindowRig rig;
+    TForm_Quarn* main = nullptr;
     std::unique_ptr<TForm_Set> set;
     std::unique_ptr<TForm_Convert> convert;
     std::unique_ptr<TForm_About> about;
@@ -203,7 +189,7 @@ private slots:
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
         QApplication::setPalette(DarkPalette());
         Windows all;
-        QWidget* top = window == QLatin1String("main")  ? static_cast<QWidget*>(all.main.get())
+        QWidget* top = window == QLatin1String("main")  ? static_cast<QWidget*>(all.main)
                        : window == QLatin1String("set") ? all.set.get()
                        : window == QLatin1String("convert")
                            ? static_cast<QWidget*>(all.convert.get())

@@ -3,22 +3,15 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QFile>
 #include <QLabel>
 #include <QSplitter>
-#include <QTemporaryDir>
 #include <QTest>
 #include <cstdint>
-#include <cstdlib>
-#include <memory>
-#include <string>
+#include <utility>
 
-#include "platform/quarn_app.h"
-#include "settings/config.h"
-#include "tests/support/fake_sound.h"
 #include "tests/support/fake_wake.h"
-#include "tests/support/scripted_messages.h"
 #include "tests/support/test_clock.h"
+#include "tests/support/window_rig.h"
 #include "ui/quarn_main.h"
 
 using namespace quarn;
@@ -31,43 +24,7 @@ namespace {
 
 constexpr int Zone = 1;
 
-using test::RecordingSound;
-
-// One program run with zone +1 in a folder of its own; woken by wake, or ticked by hand.
-struct Run {
-    Run(WakeSource* wake, std::uint8_t flavor)
-        : exe((dir.path() + QStringLiteral("/Quarn")).toStdString()) {
-        ConfigRecord record;
-        SetDefaults(record);
-        record.TimeZone = Zone;
-        record.Flavor = flavor;
-        const ConfigFileBytes bytes = EncodeConfigFile(record);
-        QFile file(dir.path() + QStringLiteral("/quarn.cfg"));
-        if (!file.open(QIODevice::WriteOnly))
-            std::abort();
-        file.write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-        file.close();
-        services.messages = &messages;
-        services.zoneQuery = [] { return std::optional<std::int32_t>(1); };
-        services.executablePath = exe;
-        services.sound = &sound;
-        services.wake = wake;
-        form = std::make_unique<TForm_Quarn>(services, app);
-    }
-
-    bool Show() {
-        form->show();
-        return QTest::qWaitFor([this] { return form->Activated(); });
-    }
-
-    QTemporaryDir dir;
-    std::string exe;
-    test::ScriptedMessages messages;
-    RecordingSound sound;
-    Application app{[] { return false; }, [] {}};
-    Services services;
-    std::unique_ptr<TForm_Quarn> form;
-};
+using test::WindowRig;
 
 struct Shown {
     QString time, thud, date, greeting, hint;
@@ -108,7 +65,12 @@ std::pair<QString, QString> ExpectedTime(const Moment& m) {
 
 // The window under test woken by its schedule, and a window ticked every second beside it.
 struct Day {
-    explicit Day(std::uint8_t flavor = 1) : woken(&wake, flavor), ticked(&idle, flavor) {}
+    explicit Day(std::uint8_t flavor = 1) {
+        for (WindowRig* run : {&woken, &ticked}) {
+            run->WriteConfig(Zone, false, false, flavor);
+            run->Start();
+        }
+    }
 
     bool Start(const Moment& from) {
         TestClock::Set(from);
@@ -137,10 +99,9 @@ struct Day {
     Shown Window() const { return Read(*woken.form); }
     Shown Tick() const { return Read(*ticked.form); }
 
-    FakeWake wake;
-    FakeWake idle;  // never fired: that window is ticked every second by hand
-    Run woken;
-    Run ticked;
+    WindowRig woken;
+    WindowRig ticked;  // its wake never fired: that window is ticked every second by hand
+    FakeWake& wake = woken.wake;
     int wakes = 0;
 };
 

@@ -36,14 +36,12 @@
 #include "platform/quarn_app.h"
 #include "settings/config.h"
 #include "settings/quarn_zone.h"
-#include "tests/support/fake_sound.h"
-#include "tests/support/fake_wake.h"
 #include "tests/support/read_file.h"
 #include "tests/support/scoped_tz.h"
-#include "tests/support/scripted_messages.h"
 #include "tests/support/special_files.h"
 #include "tests/support/system_texts.h"
 #include "tests/support/test_clock.h"
+#include "tests/support/window_rig.h"
 #include "ui/quarn_about.h"
 #include "ui/quarn_convert.h"
 #include "ui/quarn_labels.h"
@@ -57,7 +55,6 @@ using quarn::test::HasSpecialFiles;
 using quarn::test::IsFifo;
 using quarn::test::MakeFifo;
 using quarn::test::ScopedTestClock;
-using quarn::test::ScriptedMessages;
 using quarn::test::TestClock;
 
 Q_DECLARE_METATYPE(quarn::Moment)
@@ -99,8 +96,6 @@ void WhenDialog(std::function<void(D*)> act, int tries = 500) {
 }
 
 using test::ReadFile;
-using test::RecordingSound;
-
 Moment FailingClock() {
     throw std::system_error(EIO, std::generic_category(), "clock");
 }
@@ -116,81 +111,7 @@ void PollDialog(QObject* context, std::function<void(D*)> act) {
     });
 }
 
-// One program run in a folder of its own: the executable's folder is a temporary one.
-struct Rig {
-    explicit Rig(const QString& exeName = QStringLiteral("Quarn"))
-        : exe((dir.path() + QLatin1Char('/') + exeName).toStdString()) {
-        services.messages = &messages;
-        services.zoneQuery = [this] { return zone; };
-        services.executablePath = exe;
-        services.sound = &sound;
-        // A wake source on the test clock that fires only when told: the test ticks by hand.
-        services.wake = &wake;
-        // The desktop's autostart folder is the rig's own, never the user's.
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(Path(QStringLiteral("config"))));
-    }
-
-    QString Path(const QString& name) const { return dir.path() + QLatin1Char('/') + name; }
-    QString ConfigPath() const { return Path(QStringLiteral("quarn.cfg")); }
-    QString AutostartPath() const {
-        return Path(QStringLiteral("config/autostart/io.github.quarn.Quarn.desktop"));
-    }
-
-    void WriteConfig(int timeZone, bool machine = false, bool bug = false, int flavor = 1) {
-        ConfigRecord record;
-        SetDefaults(record);
-        record.TimeZone = static_cast<std::int8_t>(timeZone);
-        record.ZoneFromMachine = machine ? 1 : 0;
-        record.BugCompatible = bug ? 1 : 0;
-        record.Flavor = static_cast<std::uint8_t>(flavor);
-        const ConfigFileBytes bytes = EncodeConfigFile(record);
-        QFile file(ConfigPath());
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    }
-
-    // The record on disk; Damaged when the file is missing or unreadable.
-    LoadVerdict ReadSaved(ConfigRecord& record) const {
-        QFile file(ConfigPath());
-        if (!file.open(QIODevice::ReadOnly))
-            return LoadVerdict::Damaged;
-        const QByteArray bytes = file.readAll();
-        return ParseConfig(record, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                                             static_cast<std::size_t>(bytes.size())));
-    }
-
-    void Start() { form = std::make_unique<TForm_Quarn>(services, app); }
-
-    // The usual start: a settings file with these values, the window made, shown and activated.
-    bool StartShown(int timeZone, bool machine = false, bool bug = false, int flavor = 1) {
-        WriteConfig(timeZone, machine, bug, flavor);
-        if (QTest::currentTestFailed())
-            return false;
-        Start();
-        return Show();
-    }
-
-    // Shows the window and lets its first activation run.
-    bool Show() {
-        form->show();
-        return QTest::qWaitFor([this] { return form->Activated(); });
-    }
-
-    void Tick() { form->Timer1->Tick(); }
-    QString Panel(int i) const { return form->StatusPanels[static_cast<std::size_t>(i)]->text(); }
-
-    QTemporaryDir dir;
-    std::string exe;
-    test::FakeWake wake;
-    ScriptedMessages messages;
-    RecordingSound sound;
-    std::optional<std::int32_t> zone = 1;  // the system's answer, in hours
-    bool tray = false;
-    int quits = 0;
-    Application app{[this] { return tray; }, [this] { ++quits; }};
-    Services services;
-    std::unique_ptr<TForm_Quarn> form;
-};
+using Rig = test::WindowRig;
 
 }  // namespace
 

@@ -12,17 +12,19 @@ the desktop could not start at all."""
 import json
 import os
 import re
-import struct
 import subprocess
 import sys
 import time
-import zlib
 
 from gi.repository import Gio, GLib
 
-SKIP = 77
-WAIT = 120.0  # seconds a step waits for the desktop before it fails: a loaded machine meets it
 HERE = os.path.dirname(os.path.abspath(__file__))
+# Beside this file when tray_desktop.sh copied both into the test's folder.
+sys.path.append(os.path.join(HERE, "..", "support"))
+from desktop_kit import (WAIT, start_xvfb, stop, wait_for, wm_running,  # noqa: E402
+                         write_png, x_screen)
+
+SKIP = 77
 WATCHER = "org.kde.StatusNotifierWatcher"
 ITEM = "org.kde.StatusNotifierItem"
 MENU = "com.canonical.dbusmenu"
@@ -39,17 +41,6 @@ class Skip(Exception):
     pass
 
 
-def wait_for(what, test, timeout=WAIT):
-    end = time.monotonic() + timeout
-    while True:
-        value = test()
-        if value:
-            return value
-        if time.monotonic() > end:
-            raise AssertionError("timed out waiting for " + what)
-        time.sleep(0.05)
-
-
 # Quarn runs at a chosen moment on a fake clock (libfaketime), so the tooltip it must show is
 # a literal, whatever day the test runs on: 18 December 2026, 12:00 UTC, a BoomTime.
 FAKE_START = "@2026-12-18 12:00:00"
@@ -61,21 +52,6 @@ CLIP_TIME = r" [0-9]{2}:[0-9]{2}:[0-9]{2} \(1\)"
 # Activation tokens as a launcher and the desktop would pass them.
 LAUNCHER_TOKEN = "quarn-check-launcher-1"
 DESKTOP_TOKEN = "quarn-check-desktop-2"
-
-
-def write_png(path, width, height, rows):
-    """rows: bytes of RGB pixels, one bytes object per row."""
-    raw = b"".join(b"\0" + row for row in rows)
-
-    def chunk(kind, data):
-        return (struct.pack(">I", len(data)) + kind + data +
-                struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
-
-    with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n")
-        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)))
-        f.write(chunk(b"IDAT", zlib.compress(raw, 6)))
-        f.write(chunk(b"IEND", b""))
 
 
 def coloured(pixels, box):
@@ -134,14 +110,7 @@ class Desktop:
         return proc
 
     def stop(self):
-        for proc in reversed(self.procs):
-            if proc.poll() is None:
-                proc.terminate()
-                try:
-                    proc.wait(5)
-                except subprocess.TimeoutExpired:
-                    proc.kill()
-                    proc.wait()
+        stop(self.procs)
 
     def quarn_env(self):
         return dict(self.env(), QT_QPA_PLATFORM=self.platform, TZ="UTC",
@@ -502,28 +471,14 @@ class X11(Desktop):
     def __init__(self, quarn, work):
         super().__init__(quarn, work)
         from Xlib import display as xdisplay
-        read, write = os.pipe()
-        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0",
-                                      "800x600x24", "-nolisten", "tcp", "-noreset"], pass_fds=[write],
-                                     stdout=subprocess.DEVNULL,
-                                     stderr=open(os.path.join(work, "xvfb.log"), "wb"))
+        self.xvfb, self.display_name = start_xvfb(
+            "800x600x24", open(os.path.join(work, "xvfb.log"), "wb"), ["-noreset"])
         self.procs.append(self.xvfb)
-        os.close(write)
-        # The number, then a line end: the pipe stays open until both came.
-        number = b""
-        while not number.endswith(b"\n"):
-            part = os.read(read, 64)
-            if not part:
-                break
-            number += part
-        os.close(read)
-        number = number.decode().strip()
-        if not number:
+        if not self.display_name:
             raise Skip("Xvfb could not start")
-        self.display_name = ":" + number
         self.x = xdisplay.Display(self.display_name)
         self.spawn(["openbox", "--sm-disable"], env=self.env(), log="openbox.log")
-        wait_for("openbox", self.wm_running)
+        wait_for("openbox", lambda: wm_running(self.x))
         watcher = self.spawn([sys.executable, os.path.join(HERE, "sni_watcher.py")],
                              log="watcher.log")
         wait_for("the watcher", lambda: watcher.poll() is None and WATCHER in self.bus.names())
@@ -533,10 +488,6 @@ class X11(Desktop):
         env = dict(os.environ, DISPLAY=self.display_name)
         env.pop("WAYLAND_DISPLAY", None)
         return env
-
-    def wm_running(self):
-        atom = self.x.intern_atom("_NET_SUPPORTING_WM_CHECK")
-        return self.x.screen().root.get_full_property(atom, 0) is not None
 
     def find_window(self):
         def walk(window):
@@ -592,21 +543,8 @@ class X11(Desktop):
         return "minimized, hidden in the tray"
 
     def screenshot(self, name):
-        from Xlib import X
-        root = self.x.screen().root
-        geometry = root.get_geometry()
-        width, height = geometry.width, geometry.height
-        image = root.get_image(0, 0, width, height, X.ZPixmap, 0xFFFFFFFF)
-        data = image.data
-        rows = []
-        for y in range(height):
-            line = data[y * width * 4:(y + 1) * width * 4]
-            row = bytearray(width * 3)
-            row[0::3] = line[2::4]
-            row[1::3] = line[1::4]
-            row[2::3] = line[0::4]
-            rows.append(bytes(row))
-        write_png(os.path.join(self.work, name + ".png"), width, height, rows)
+        width, rows = x_screen(self.x)
+        write_png(os.path.join(self.work, name + ".png"), width, rows)
         return width, rows
 
     # Steps.

@@ -31,7 +31,7 @@ cleanup() {
 trap cleanup EXIT
 
 # Everything the other user runs lies in the folder: the source tree may be closed to it.
-cp "$here/tray_check.py" "$here/sni_watcher.py" "$work/"
+cp "$here/tray_check.py" "$here/sni_watcher.py" "$here/../support/desktop_kit.py" "$work/"
 # Quarn keeps its settings beside itself: a copy with a valid zone skips the first-start box.
 cp "$quarn" "$work/quarn"
 /usr/bin/python3 -c 'import struct, sys

@@ -7,18 +7,20 @@ main window, Save, the tray, a second start, Start with the desktop, Exit. Each 
 
 Exit status 0 when every step passed, 1 when one failed (the first failure ends the run)."""
 
+import functools
 import os
 import re
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
 import time
 import zipfile
-import zlib
 
-WAIT = 120.0  # seconds a step waits: Wine on a loaded machine takes its time
+sys.path.append(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import desktop_kit  # noqa: E402
+from desktop_kit import WAIT, start_xvfb, stop, wm_running, write_png, x_screen  # noqa: E402
+
 TITLE = "QUARN: Vantimor, ver 5.23-d-42"
 SETTINGS = "QUARN: Settings"
 BOX = "Quarn"
@@ -36,27 +38,8 @@ DDATE_WEEKDAYS = ["Sweetmorn", "Boomtime", "Pungenday", "Prickle-Prickle", "Sett
 SEASONS = ["Chaos", "Discord", "Confusion", "Bureaucracy", "The Aftermath"]
 
 
-def wait_for(what, test, timeout=WAIT):
-    end = time.monotonic() + timeout
-    while True:
-        value = test()
-        if value:
-            return value
-        if time.monotonic() > end:
-            raise AssertionError("timed out waiting for " + what)
-        time.sleep(0.2)
-
-
-def write_png(path, width, rows):
-    def chunk(kind, data):
-        return (struct.pack(">I", len(data)) + kind + data +
-                struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
-
-    with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n")
-        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", width, len(rows), 8, 2, 0, 0, 0)))
-        f.write(chunk(b"IDAT", zlib.compress(b"".join(b"\0" + row for row in rows), 6)))
-        f.write(chunk(b"IEND", b""))
+# Asked less often than on Linux's desktops: each look walks Wine's whole window tree.
+wait_for = functools.partial(desktop_kit.wait_for, every=0.2)
 
 
 class Desktop:
@@ -77,22 +60,17 @@ class Desktop:
         return proc
 
     def start(self):
-        displayfd = os.path.join(self.out, "displayfd")
-        with open(displayfd, "w") as fd:
-            self.procs.append(subprocess.Popen(
-                ["Xvfb", "-displayfd", str(fd.fileno()), "-screen", "0", "1024x768x24",
-                 "-nolisten", "tcp"], pass_fds=[fd.fileno()], stdout=subprocess.DEVNULL,
-                stderr=subprocess.DEVNULL))
-        number = wait_for("Xvfb", lambda: open(displayfd).read().strip(), 60)
-        self.env = dict(os.environ, DISPLAY=":" + number)
+        xvfb, display_name = start_xvfb("1024x768x24")
+        self.procs.append(xvfb)
+        assert display_name, "Xvfb could not start"
+        self.env = dict(os.environ, DISPLAY=display_name)
         for name in ("WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "WINEPATH", "WINESERVER"):
             self.env.pop(name, None)
         from Xlib import display
         self.x = display.Display(self.env["DISPLAY"])
         self.root = self.x.screen().root
         self.spawn(["openbox"], "openbox.log")
-        wait_for("openbox", lambda: self.root.get_full_property(
-            self.atom("_NET_SUPPORTING_WM_CHECK"), 0), 60)
+        wait_for("openbox", lambda: wm_running(self.x), 60)
         self.spawn(["trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel",
                     "--width", "100", "--height", "24"], "trayer.log")
         tray = self.atom("_NET_SYSTEM_TRAY_S%d" % self.x.get_default_screen())
@@ -100,14 +78,7 @@ class Desktop:
                  getattr(self.x.get_selection_owner(tray), "id", 1) != 0, 60)
 
     def stop(self):
-        for proc in reversed(self.procs):
-            if proc.poll() is None:
-                proc.terminate()
-                try:
-                    proc.wait(10)
-                except subprocess.TimeoutExpired:
-                    proc.kill()
-                    proc.wait()
+        stop(self.procs)
 
     def atom(self, name):
         return self.x.intern_atom(name)
@@ -183,17 +154,9 @@ class Desktop:
         self.xdotool("windowminimize", "--sync", str(window.id))
 
     def screenshot(self, name):
-        from Xlib import X
-        g = self.root.get_geometry()
-        data = self.root.get_image(0, 0, g.width, g.height, X.ZPixmap, 0xFFFFFFFF).data
-        rows = []
-        for y in range(g.height):
-            line = data[y * g.width * 4:(y + 1) * g.width * 4]
-            row = bytearray(g.width * 3)
-            row[0::3], row[1::3], row[2::3] = line[2::4], line[1::4], line[0::4]
-            rows.append(bytes(row))
+        width, rows = x_screen(self.x)
         self.shots += 1
-        write_png(os.path.join(self.out, "%02d-%s.png" % (self.shots, name)), g.width, rows)
+        write_png(os.path.join(self.out, "%02d-%s.png" % (self.shots, name)), width, rows)
 
 
 class Play:

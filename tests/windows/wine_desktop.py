@@ -17,6 +17,7 @@ import tempfile
 import time
 import zipfile
 
+sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.append(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import desktop_kit  # noqa: E402
 from desktop_kit import WAIT, start_xvfb, stop, wm_running, write_png, x_screen  # noqa: E402

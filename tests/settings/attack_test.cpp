@@ -44,6 +44,7 @@ enum class Thing {
     Fifo,
     LinkToZero,
     LinkToFull,
+    LinkThroughFile,      // a link to plain/quarn.now, with plain a file
     ReadOnlyGood,         // a good settings file the user may not write
     ReadOnlyFolder,       // nothing there, and neither Quarn's folder may be written
     GoodInReadOnlyFolder  // a good, writable settings file in a folder the user may not write
@@ -70,7 +71,14 @@ bool InConfigFolder(Thing thing) {
 }
 
 const char* LinkTarget(Thing thing) {
-    return thing == Thing::LinkToZero ? "/dev/zero" : "/dev/full";
+    switch (thing) {
+        case Thing::LinkToZero:
+            return "/dev/zero";
+        case Thing::LinkThroughFile:
+            return "plain/quarn.now";
+        default:
+            return "/dev/full";
+    }
 }
 
 // As the child's own, so that what the table says of "the user" holds when the test is root.
@@ -143,6 +151,10 @@ TEST_P(FilesUnderAttack, ToldNamedAndLeftOnDisk) {
         case Thing::Fifo:
             ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
             break;
+        case Thing::LinkThroughFile:
+            WriteFile(folder / "plain", {});
+            GiveToChild(folder / "plain");
+            [[fallthrough]];
         case Thing::LinkToZero:
         case Thing::LinkToFull:
             fs::create_symlink(LinkTarget(c.thing), path);
@@ -229,7 +241,9 @@ TEST_P(FilesUnderAttack, ToldNamedAndLeftOnDisk) {
     // Nothing left behind beside it: no temporary file, no stray copy.
     for (const auto& entry : fs::directory_iterator(folder)) {
         const std::string name = entry.path().filename().string();
-        EXPECT_TRUE(name == "quarn.cfg" || name == "quarn.now") << name;
+        EXPECT_TRUE(name == "quarn.cfg" || name == "quarn.now" ||
+                    (name == "plain" && c.thing == Thing::LinkThroughFile))
+            << name;
     }
     if (!elsewhere) {
         EXPECT_FALSE(fs::exists(quarnConfig)) << "files went to the configuration folder";
@@ -270,6 +284,8 @@ INSTANTIATE_TEST_SUITE_P(
         AttackCase{"SnapshotLinkToZero", Which::Snapshot, Thing::LinkToZero, "ok", After::Link},
         AttackCase{"SnapshotLinkToFull", Which::Snapshot, Thing::LinkToFull,
                    "error: No space left on device", After::Link},
+        AttackCase{"SnapshotLinkThroughFile", Which::Snapshot, Thing::LinkThroughFile,
+                   "error: Not a directory", After::Link},
         AttackCase{"SnapshotReadOnly", Which::Snapshot, Thing::ReadOnlyGood,
                    "error: Permission denied", After::AsBefore},
         AttackCase{"SnapshotInReadOnlyFolders", Which::Snapshot, Thing::ReadOnlyFolder,

@@ -51,9 +51,6 @@
 using namespace quarn;
 using quarn::test::FileIdentity;
 using quarn::test::FolderInTheWayText;
-using quarn::test::HasSpecialFiles;
-using quarn::test::IsFifo;
-using quarn::test::MakeFifo;
 using quarn::test::ScopedTestClock;
 using quarn::test::TestClock;
 
@@ -557,31 +554,18 @@ private slots:
         QCOMPARE(rig.Panel(0), QStringLiteral("TZ: "));
     }
 
-    void errorDuringCreation_data() {
-        QTest::addColumn<bool>("pipe");
-        QTest::addColumn<QString>("text");
-        QTest::newRow("a folder") << false << FolderInTheWayText();
-        // Read at once or refused: a pipe with no writer would never end the read.
-        if (HasSpecialFiles)
-            QTest::newRow("a pipe") << true << "Not a regular file";
-    }
-
-    // An error inside the creation (the settings file cannot be read) reaches the error box,
-    // which names the file, and ends the creation there: the window still comes up, still
-    // starting, unhooked.
+    // An error inside the creation (the settings file cannot be read: here a folder in its
+    // place; every kind of file there is a row of tests/settings/attack_test.cpp) reaches the
+    // error box, which names the file, and ends the creation there: the window still comes up,
+    // still starting, unhooked.
     void errorDuringCreation() {
-        QFETCH(bool, pipe);
-        QFETCH(QString, text);
         ScopedTestClock clock(2024, 5, 23, 12, 34, 56);
         Rig rig;
         rig.tray = true;
-        if (pipe)
-            QVERIFY(MakeFifo(rig.ConfigPath()));
-        else
-            QVERIFY(QDir(rig.dir.path()).mkdir(QStringLiteral("quarn.cfg")));
+        QVERIFY(QDir(rig.dir.path()).mkdir(QStringLiteral("quarn.cfg")));
         rig.messages.Queue(MsgAnswer::Ok);
         rig.Start();
-        QCOMPARE(rig.messages.Texts(), QStringList{text + QLatin1Char('\r') +
+        QCOMPARE(rig.messages.Texts(), QStringList{FolderInTheWayText() + QLatin1Char('\r') +
                                                    QDir::toNativeSeparators(rig.ConfigPath())});
         QCOMPARE(rig.messages.shown[0].request.kind, MsgKind::Error);
         QVERIFY(rig.form->Creating());
@@ -603,74 +587,38 @@ private slots:
     }
 
     void filesUnderAttack_data() {
-        QTest::addColumn<bool>("snapshot");  // the thing is at quarn.now, else at quarn.cfg
         QTest::addColumn<QString>("thing");
         QTest::addColumn<QStringList>("boxes");  // "restore", "zone" or the system's text
         QTest::addColumn<bool>("waits");         // the start ends in an error: no zone asked for
 
-        const QStringList askZone{QStringLiteral("restore"), QStringLiteral("zone")};
-        QTest::newRow("settings: nothing") << false << "nothing" << askZone << false;
-        QTest::newRow("settings: empty") << false << "empty" << askZone << false;
-        QTest::newRow("settings: 1 MiB of random bytes") << false << "random" << askZone << false;
-        QTest::newRow("settings: a folder")
-            << false << "folder" << QStringList{FolderInTheWayText()} << true;
-        if (HasSpecialFiles) {
-            QTest::newRow("settings: a FIFO")
-                << false << "fifo" << QStringList{QStringLiteral("Not a regular file")} << true;
-            QTest::newRow("settings: link to /dev/zero")
-                << false << "/dev/zero" << askZone << false;
-            QTest::newRow("settings: link to /dev/full")
-                << false << "/dev/full"
-                << QStringList{QStringLiteral("restore"), QStringLiteral("No space left on device")}
-                << true;
-        }
-        QTest::newRow("snapshot: nothing") << true << "nothing" << QStringList{} << false;
-        QTest::newRow("snapshot: empty") << true << "empty" << QStringList{} << false;
-        QTest::newRow("snapshot: 1 MiB of random bytes")
-            << true << "random" << QStringList{} << false;
-        QTest::newRow("snapshot: a folder")
-            << true << "folder" << QStringList{FolderInTheWayText()} << false;
-        if (HasSpecialFiles) {
-            QTest::newRow("snapshot: a FIFO")
-                << true << "fifo" << QStringList{QStringLiteral("Not a regular file")} << false;
-            QTest::newRow("snapshot: link to /dev/zero")
-                << true << "/dev/zero" << QStringList{} << false;
-            QTest::newRow("snapshot: link to /dev/full")
-                << true << "/dev/full" << QStringList{QStringLiteral("No space left on device")}
-                << false;
-        }
+        // Every kind of file at the settings path is a row of the file layer's table
+        // (tests/settings/attack_test.cpp); here the window's two ways of taking its answer.
+        QTest::newRow("damaged: 1 MiB of random bytes")
+            << "random" << QStringList{QStringLiteral("restore"), QStringLiteral("zone")} << false;
+        QTest::newRow("failed: a folder") << "folder" << QStringList{FolderInTheWayText()} << true;
     }
 
-    // Whatever sits at the settings path at start or at the snapshot path on Save: the boxes
-    // name the file, nothing hangs, a good settings file stays as it was, and the window goes on
-    // ticking (once a zone is picked, where the start ended in an error).
+    // Whatever sits at the settings path at start: the boxes name the file, and the window goes
+    // on ticking (once a zone is picked, where the start ended in an error).
     void filesUnderAttack() {
-        QFETCH(bool, snapshot);
         QFETCH(QString, thing);
         QFETCH(QStringList, boxes);
         QFETCH(bool, waits);
         ScopedTestClock clock(2024, 5, 23, 12, 34, 56);
         Rig rig;
-        const QString path = snapshot ? rig.Path(QStringLiteral("quarn.now")) : rig.ConfigPath();
-        if (snapshot)
-            rig.WriteConfig(1);
-        const QByteArray goodSettings = ReadFile(rig.ConfigPath());
-        if (thing == QStringLiteral("empty") || thing == QStringLiteral("random")) {
+        const QString path = rig.ConfigPath();
+        if (thing == QStringLiteral("random")) {
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
-            QByteArray bytes(thing == QStringLiteral("empty") ? 0 : 1 << 20, '\0');
+            QByteArray bytes(1 << 20, '\0');
             quint32 state = 5023;
             for (char& byte : bytes) {
                 state = state * 1664525u + 1013904223u;
                 byte = static_cast<char>(state >> 24);
             }
             QCOMPARE(file.write(bytes), bytes.size());
-        } else if (thing == QStringLiteral("folder")) {
+        } else {
             QVERIFY(QDir(rig.dir.path()).mkdir(QFileInfo(path).fileName()));
-        } else if (thing == QStringLiteral("fifo")) {
-            QVERIFY(MakeFifo(path));
-        } else if (thing.startsWith(QLatin1Char('/'))) {
-            QVERIFY(QFile::link(thing, path));
         }
         QStringList expected;
         for (const QString& box : boxes)
@@ -689,11 +637,6 @@ private slots:
 
         rig.Start();
         QVERIFY(rig.Show());
-        if (snapshot) {
-            rig.form->Save1->trigger();
-            QCOMPARE(rig.Panel(2),
-                     boxes.isEmpty() ? QStringLiteral("Saved to: quarn.now") : QStringLiteral(""));
-        }
         QCOMPARE(rig.messages.Texts(), expected);
         QVERIFY(rig.messages.AllAnswered());
         if (waits) {
@@ -718,16 +661,6 @@ private slots:
                          .match(later)
                          .hasMatch(),
                  qPrintable(later));
-
-        // What stays on disk.
-        if (thing == QStringLiteral("folder"))
-            QVERIFY(QFileInfo(path).isDir());
-        else if (thing == QStringLiteral("fifo"))
-            QVERIFY(IsFifo(path));
-        else if (thing.startsWith(QLatin1Char('/')))
-            QCOMPARE(QFileInfo(path).symLinkTarget(), thing);
-        if (snapshot)
-            QCOMPARE(ReadFile(rig.ConfigPath()), goodSettings);
         QVERIFY(rig.messages.AllAnswered());
     }
 
@@ -1531,38 +1464,18 @@ private slots:
                  QStringLiteral(" QUARN ERROR. Please turn yourself off."));
     }
 
-    void failingSave_data() {
-        QTest::addColumn<QString>("target");
-        QTest::addColumn<QString>("text");
-        // quarn.now is a link to each in turn.
-        if (!HasSpecialFiles)
-            QSKIP("links to /dev and named pipes are POSIX files");
-        // Both fail for root as well.
-        QTest::newRow("disk full") << "/dev/full"
-                                   << "No space left on device";
-        QTest::newRow("folder is a file") << "plain/quarn.now"
-                                          << "Not a directory";
-        // Refused at once: nothing waits for a reader.
-        QTest::newRow("a pipe") << "pipe"
-                                << "Not a regular file";
-    }
-
-    // A failing save reaches the standard error box with the system's text and the file's full
-    // path; the clipboard already holds both lines and status panel 2 keeps what it showed.
+    // A failing save (here a folder where quarn.now goes; every kind of file there is a row of
+    // the file layer's table, tests/settings/attack_test.cpp) reaches the standard error box
+    // with the system's text and the file's full path; the clipboard already holds both lines,
+    // status panel 2 keeps what it showed, the settings file stays as it was, and the window
+    // goes on ticking.
     void failingSave() {
-        QFETCH(QString, target);
-        QFETCH(QString, text);
         ScopedTestClock clock(2024, 1, 5, 7, 0, 30);
         Rig rig;
         rig.WriteConfig(1);
-        {
-            QFile plain(rig.Path(QStringLiteral("plain")));
-            QVERIFY(plain.open(QIODevice::WriteOnly));
-        }
-        if (target == QStringLiteral("pipe"))
-            QVERIFY(MakeFifo(rig.Path(target)));
-        const QString absolute = target.startsWith(QLatin1Char('/')) ? target : rig.Path(target);
-        QVERIFY(QFile::link(absolute, rig.Path(QStringLiteral("quarn.now"))));
+        const QByteArray goodSettings = ReadFile(rig.ConfigPath());
+        const QString path = rig.Path(QStringLiteral("quarn.now"));
+        QVERIFY(QDir(rig.dir.path()).mkdir(QStringLiteral("quarn.now")));
         rig.Start();
         QVERIFY(rig.Show());
         const QString greeting = rig.Panel(2);
@@ -1571,17 +1484,25 @@ private slots:
 
         rig.messages.Queue(MsgAnswer::Ok);
         rig.form->Save1->trigger();
-        QCOMPARE(rig.messages.Texts(),
-                 QStringList{text + QLatin1Char('\r') + rig.Path(QStringLiteral("quarn.now"))});
+        QCOMPARE(rig.messages.Texts(), QStringList{FolderInTheWayText() + QLatin1Char('\r') +
+                                                   QDir::toNativeSeparators(path)});
         QCOMPARE(rig.messages.shown[0].request.kind, MsgKind::Error);
+        QVERIFY(rig.messages.AllAnswered());
         QCOMPARE(rig.Panel(2), greeting);
         QCOMPARE(
             QApplication::clipboard()->text(),
             rig.form->Label_Date->text() + QStringLiteral("\r\n") + rig.form->Label_Quarn->text());
+        QVERIFY(QFileInfo(path).isDir());
+        QCOMPARE(ReadFile(rig.ConfigPath()), goodSettings);
         // The program goes on.
         QVERIFY(rig.form->isVisible());
         QVERIFY(rig.form->Timer1->Enabled());
         QVERIFY(!rig.app.Terminated());
+        rig.Tick();
+        QCOMPARE(rig.form->Label_Quarn->text(), QStringLiteral(" 0:01:14 (1)"));
+        TestClock::Advance(60);
+        rig.Tick();
+        QCOMPARE(rig.form->Label_Quarn->text(), QStringLiteral(" 0:01:15 (1)"));
     }
 
     void dialogFrames_data() {

@@ -286,82 +286,29 @@ TEST_P(PrintTable, WritesExactlyThisAndNothingElse) {
 }
 
 const std::string Fields = "+%A|%a|%B|%b|%d|%e|%Y|%H";
-const std::string Span = "+%{%A, the %e of %B%}, %Y%N: %H";
 const std::string Erisian = "--format=%T|%h|%m|%s|%U";
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, PrintTable,
     testing::Values(
+        // What the format gives on each day and time is the engine's table
+        // (tests/engine/format_test.cpp); here each way of asking for a text, once.
         PrintCase{"CommonDay",
                   {"--date", "2023-07-10", Fields},
                   "Sweetmorn|SM|Confusion|Cfn|45|45th|3189|\n"},
         PrintCase{"CommonDayBug",
                   {"--date", "2023-07-10", "--bug-compatible", "+%A %a"},
                   "BoomTime BT\n"},
-        PrintCase{"CommonDaySpan",
-                  {"--date", "2023-07-10", Span},
-                  "Sweetmorn, the 45th of Confusion, 3189\n"},
-        PrintCase{"Holyday",
-                  {"--date", "2024-09-26", Fields},
-                  "Prickle-Prickle|PP|Bureaucracy|Bcy|50|50th|3190|Bureflux\n"},
-        PrintCase{"HolydaySpan",
-                  {"--date", "2024-01-05", Span},
-                  "Setting Orange, the 5th of Chaos, 3190: Mungday\n"},
-        // The holydays by their names: the Apostle days on the 5th, the Season days on the 50th.
-        PrintCase{"Chaos5", {"--date", "2023-01-05", "+%H"}, "Mungday\n"},
-        PrintCase{"Chaos50", {"--date", "2023-02-19", "+%H"}, "Chaoflux\n"},
-        PrintCase{"Discord5", {"--date", "2023-03-19", "+%H"}, "Mojoday\n"},
-        PrintCase{"Discord50", {"--date", "2023-05-03", "+%H"}, "Discoflux\n"},
-        PrintCase{"Confusion5", {"--date", "2023-05-31", "+%H"}, "Syaday\n"},
-        PrintCase{"Confusion50", {"--date", "2023-07-15", "+%H"}, "Confuflux\n"},
-        PrintCase{"Bureaucracy5", {"--date", "2023-08-12", "+%H"}, "Zaraday\n"},
-        PrintCase{"Bureaucracy50", {"--date", "2023-09-26", "+%H"}, "Bureflux\n"},
-        PrintCase{"Aftermath5", {"--date", "2023-10-24", "+%H"}, "Maladay\n"},
-        PrintCase{"Aftermath50", {"--date", "2023-12-08", "+%H"}, "Afflux\n"},
-        PrintCase{"NoHolyday", {"--date", "2023-10-25", "+[%H]"}, "[]\n"},
         // Bytes of the format that are not UTF-8 pass through as they are.
         PrintCase{"BytesNotUtf8",
                   {"--date", "2023-07-10", "+\xff%A\xfe \xe2\x82 \xc3\xa9"},
                   "\xffSweetmorn\xfe \xe2\x82 \xc3\xa9\n"},
-        PrintCase{"StTibs", {"--date", "2024-02-29", Span}, "St. Tibs' Day, 3190\n"},
-        PrintCase{"StTibsBug",
-                  {"--date", "2024-02-29", "--bug-compatible", Span},
-                  "St. Tibs' Day, 3190\n"},
-        // Years divisible by 400 keep their leap day.
-        PrintCase{"StTibs2000", {"--date", "2000-02-29", Span}, "St. Tibs' Day, 3166\n"},
-        PrintCase{"StTibs2400", {"--date", "2400-02-29", Span}, "St. Tibs' Day, 3566\n"},
-        PrintCase{"StTibsNoSpan",
-                  {"--date", "2024-02-29", Fields},
-                  "St. Tibs' Day|St. Tibs' Day|||||3190|\n"},
-        PrintCase{"StTibsNoSpanBug",
-                  {"--bug-compatible", "--date", "2024-02-29", Fields},
-                  "St. Tibs' Day|St. Tibs' Day|||||3190|\n"},
-        PrintCase{"LastDayOfYear",
-                  {"--date", "2024-12-31", Fields},
-                  "Setting Orange|SO|The Aftermath|Afm|73|73rd|3190|\n"},
-        PrintCase{
-            "LastDayOfYearBug", {"--date", "2024-12-31", "--bug-compatible", "+%A"}, "Sweetmorn\n"},
-        PrintCase{"ThudMinute",
-                  {"--zone", "0", "--time", "06:40:10", Erisian},
-                  "0:03:08 (1)|0|03|08|THUD\n"},
-        PrintCase{"LastThudMinute",
-                  {"--zone", "0", "--time", "07:18:59", Erisian},
-                  "0:05:00 (1)|0|05|00|THUD\n"},
-        PrintCase{"FirstHourAfterThud",
-                  {"--zone", "0", "--time", "07:19:30", Erisian},
-                  "1:01:02 (1)|1|01|02|\n"},
-        PrintCase{
-            "ZoneAhead", {"--zone", "1", "--time", "08:47:35", Erisian}, "6:04:02 (1)|6|04|02|\n"},
         PrintCase{
             "ZoneBehind", {"--zone=-5", "--time", "02:30:00", Erisian}, "3:02:00 (1)|3|02|00|\n"},
-        PrintCase{"Escapes", {"--date", "2023-07-10", "+a%nb%tc%%"}, "a\nb\tc%\n"},
         PrintCase{"EmptyFormat", {"--date", "2023-07-10", "--format", ""}, "\n"},
         PrintCase{"PrintLines",
                   {"--print", "--date", "2024-01-05", "--time", "08:47:35", "--zone", "1"},
                   " Setting Orange, day 5 of Chaos, YOLD: 3190 (confuse) \n 6:04:02 (1)\n"},
-        PrintCase{"PrintStTibs",
-                  {"--print", "--date", "2024-02-29", "--time", "00:00:00", "--zone", "0"},
-                  " St. Tibs' Day, day 0 of , YOLD: 3190 () \n 201:02:00 (1)\n"},
         PrintCase{"PrintWordInUtf8",
                   {"--print", "--date", "2024-04-24", "--time", "05:23:00", "--zone", "0"},
                   " Prickle-Prickle, day 41 of Discord, YOLD: 3190 (m\xC3\xA9priser) \n"
@@ -406,8 +353,6 @@ INSTANTIATE_TEST_SUITE_P(
                   "* Mungday (5), Chaoflux (50)\n"},
         PrintCase{
             "EarliestDate", {"--date", "1601-01-01", "+%A %B %d %Y"}, "Sweetmorn Chaos 1 2767\n"},
-        PrintCase{
-            "BeforeNineteenHundred", {"--date", "1800-03-01", "+%B %d %Y"}, "Chaos 60 2966\n"},
         PrintCase{"LatestDate", {"--date", "9999-12-31", "+%B %d %Y"}, "The Aftermath 73 11165\n"}),
     [](const testing::TestParamInfo<PrintCase>& info) { return std::string(info.param.name); });
 

@@ -122,6 +122,55 @@ TEST(FormatDiscordian, AnUnsupportedFlavorHasNoTimeButADate) {
     EXPECT_EQ(dateOnly.text, "Sweetmorn");
 }
 
+// Whole formats on chosen days and times, each row with the text it must give.
+struct FormatRow {
+    const char* name;
+    int year, month, day;
+    bool bug;
+    int hour, minute, second, zone;
+    const char* format;
+    const char* text;
+};
+
+void PrintTo(const FormatRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class FormatRows : public testing::TestWithParam<FormatRow> {};
+
+TEST_P(FormatRows, GiveExactlyThisText) {
+    const FormatRow& row = GetParam();
+    EXPECT_EQ(Format(row.format, DateOf(row.year, row.month, row.day, row.bug),
+                     TimeOf(row.hour, row.minute, row.second, row.zone)),
+              row.text);
+}
+
+const char* const Fields = "%A|%a|%B|%b|%d|%e|%Y|%H";
+const char* const Span = "%{%A, the %e of %B%}, %Y%N: %H";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FormatRows,
+    testing::Values(
+        FormatRow{"CommonDaySpan", 2023, 7, 10, false, 12, 0, 0, 0, Span,
+                  "Sweetmorn, the 45th of Confusion, 3189"},
+        FormatRow{"Holyday", 2024, 9, 26, false, 12, 0, 0, 0, Fields,
+                  "Prickle-Prickle|PP|Bureaucracy|Bcy|50|50th|3190|Bureflux"},
+        FormatRow{"HolydaySpan", 2024, 1, 5, false, 12, 0, 0, 0, Span,
+                  "Setting Orange, the 5th of Chaos, 3190: Mungday"},
+        // Years divisible by 400 keep their leap day.
+        FormatRow{"StTibs2000", 2000, 2, 29, false, 12, 0, 0, 0, Span, "St. Tibs' Day, 3166"},
+        FormatRow{"StTibs2400", 2400, 2, 29, false, 12, 0, 0, 0, Span, "St. Tibs' Day, 3566"},
+        FormatRow{"LastDayOfYear", 2024, 12, 31, false, 12, 0, 0, 0, Fields,
+                  "Setting Orange|SO|The Aftermath|Afm|73|73rd|3190|"},
+        FormatRow{"LastDayOfYearBug", 2024, 12, 31, true, 12, 0, 0, 0, "%A", "Sweetmorn"},
+        FormatRow{"BeforeNineteenHundred", 1800, 3, 1, false, 12, 0, 0, 0, "%B %d %Y",
+                  "Chaos 60 2966"},
+        FormatRow{"LastThudMinute", 2023, 7, 10, false, 7, 18, 59, 0, "%T|%h|%m|%s|%U",
+                  "0:05:00 (1)|0|05|00|THUD"},
+        FormatRow{"FirstHourAfterThud", 2023, 7, 10, false, 7, 19, 30, 0, "%T|%h|%m|%s|%U",
+                  "1:01:02 (1)|1|01|02|"}),
+    [](const testing::TestParamInfo<FormatRow>& info) { return std::string(info.param.name); });
+
 struct BadFormat {
     const char* format;
     const char* error;

@@ -4,10 +4,14 @@
 #include <cstdio>
 
 #include "cli/quarn_cli.h"
+#include "platform/quarn_console.h"
 
 int main(int argc, char* argv[]) {
     const quarn::CommandLine command = quarn::ParseCommandLine(argc, argv);
-    if (command.action != quarn::CommandLine::Action::Start)
-        return quarn::RunCommandLine(command, quarn::SystemPrintServices(), stdout, stderr);
+    if (command.action != quarn::CommandLine::Action::Start) {
+        const quarn::ConsoleStreams streams = quarn::ReachConsole();
+        return quarn::RunCommandLine(command, quarn::SystemPrintServices(), streams.out,
+                                     streams.err);
+    }
     return quarn::StartWindow(argc, argv, command.minimized);
 }

@@ -14,18 +14,10 @@ build=$(realpath "${1:-$here/build}")
 calls=${2:-500}
 seconds=${3:-60}
 (source "$here/scripts/common.sh" && install_missing ddate)
-for f in quarn bench/quarn_call_cost; do
-    [ -x "$build/$f" ] || { echo "missing $build/$f: build first" >&2; exit 2; }
-done
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-# A copy with a settings file of its own (zone +1): each call reads it as a user's would.
-cp "$build/quarn" "$work/quarn"
-# shellcheck source=tests/support/settings_file.sh
-source "$here/tests/support/settings_file.sh"
-write_settings "$work/quarn.cfg" 1
-unset DISPLAY WAYLAND_DISPLAY
+# shellcheck source=bench/setup.sh
+source "$here/bench/setup.sh"
+bench_needs "$build" quarn bench/quarn_call_cost
+bench_work "$build"
 format='+%{%a, %b %d%}, %Y YOLD %T'
 
 "$build/bench/quarn_call_cost" "$calls" \

@@ -38,9 +38,9 @@ esac
 # for it until it is configured again.
 cmake --build "$build" --target quarn_map_wait >/dev/null 2>&1 ||
     { cmake "$build" >/dev/null && cmake --build "$build" --target quarn_map_wait >/dev/null; } || true
-for f in quarn bench/quarn_bare_clock bench/quarn_map_wait; do
-    [ -x "$build/$f" ] || { echo "missing $build/$f: build first" >&2; exit 2; }
-done
+# shellcheck source=bench/setup.sh
+source "$here/bench/setup.sh"
+bench_needs "$build" quarn bench/quarn_bare_clock bench/quarn_map_wait
 
 work=$(mktemp -d)
 started=()  # every process this script started and has not yet ended
@@ -55,8 +55,6 @@ trap cleanup EXIT
 # Quarn keeps its settings beside the executable: a copy of its own, ticking at once; the
 # zone is set each round.
 cp "$build/quarn" "$work/quarn"
-# shellcheck source=tests/support/settings_file.sh
-source "$here/tests/support/settings_file.sh"
 
 # Quarn's minute of the Erisian day for a zone at the local time now: minutes since 05:23 in
 # its reckoning of UTC; THUD is 0..115.

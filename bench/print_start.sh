@@ -15,19 +15,11 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$(realpath "${1:-$here/build}")
 runs=${2:-300}
 (source "$here/scripts/common.sh" && install_missing ddate strace)
-for f in quarn bench/quarn_start_timer bench/quarn_min_cxx bench/quarn_min_core \
-    bench/quarn_min_widgets; do
-    [ -x "$build/$f" ] || { echo "missing $build/$f: build first" >&2; exit 2; }
-done
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-# A copy with a settings file of its own (zone +1): the start reads it as a user's would.
-cp "$build/quarn" "$work/quarn"
-# shellcheck source=tests/support/settings_file.sh
-source "$here/tests/support/settings_file.sh"
-write_settings "$work/quarn.cfg" 1
-unset DISPLAY WAYLAND_DISPLAY
+# shellcheck source=bench/setup.sh
+source "$here/bench/setup.sh"
+bench_needs "$build" quarn bench/quarn_start_timer bench/quarn_min_cxx bench/quarn_min_core \
+    bench/quarn_min_widgets
+bench_work "$build"
 ddate=$(command -v ddate)
 
 echo "median_ms    min_ms  program ($runs starts each, in turn)"

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "cli/quarn_cli.h"
+#include "tests/support/file_fixture.h"
 
 extern char** environ;
 
@@ -152,14 +153,7 @@ protected:
 
     void WriteConfig(std::int8_t zone, std::uint8_t bug, std::uint8_t fromMachine,
                      std::uint8_t flavor = 1) {
-        QByteArray bytes("\x0fQuarn:5.23-d-42\x03\x5c\x00\x00", 20);
-        bytes.append(static_cast<char>(zone));
-        bytes.append(static_cast<char>(bug));
-        bytes.append(static_cast<char>(fromMachine));
-        bytes.append('\0');
-        bytes.append(static_cast<char>(flavor));
-        bytes.append(QByteArray(3, '\0'));
-        WriteFile(bytes);
+        WriteFile(QByteArray::fromStdString(test::SettingsFile(zone, bug, fromMachine, flavor)));
     }
 
     void WriteFile(const QByteArray& bytes) {
@@ -687,7 +681,11 @@ TEST_F(QuarnProcess, AZoneNotTheMachinesIsTheSameOnEveryDate) {
 }
 
 TEST_F(QuarnProcess, DamagedFileIsNamedLeftAloneAndTheMachineAsked) {
-    const QByteArray damaged("\x10Quarn:5.23-d-42\x03\x5c\x00\x00\x03\x01\x00\x00\x01", 25);
+    // A length byte of 16, and the file ends after the flavor.
+    std::string bytes = test::SettingsFile(3, 1);
+    bytes[0] = '\x10';
+    bytes.resize(25);
+    const QByteArray damaged = QByteArray::fromStdString(bytes);
     WriteFile(damaged);
     const Outcome run = Run(At, QStringLiteral("Etc/GMT+4"));
     EXPECT_EQ(run.status, 0);

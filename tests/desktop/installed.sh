@@ -7,6 +7,8 @@ set -uo pipefail
 quarn=${1:-/usr/bin/quarn}
 # shellcheck source=tests/desktop/x_desktop.sh
 source "$(dirname "$0")/x_desktop.sh"
+# shellcheck source=tests/support/settings_file.sh
+source "$(dirname "$0")/../support/settings_file.sh"
 
 home="$work/home"
 mkdir -p "$home/run"
@@ -65,8 +67,9 @@ wait_for 60 window_named "$pid" "$main_title" >/dev/null || failed "no main wind
 
 # Kept in the user's configuration folder: the executable's folder is not the user's.
 cfg="$home/.config/quarn/quarn.cfg"
-# The header, the magic 23555, zone +12, both switches off, reserved, algorithm 1, padding.
-want=0f517561726e3a352e32332d642d3432035c00000c00000001000000
+# Zone +12, both switches off.
+write_settings "$work/expected.cfg" 12
+want=$(od -An -tx1 -v "$work/expected.cfg" | tr -d ' \n')
 got=$(od -An -tx1 -v "$cfg" 2>/dev/null | tr -d ' \n')
 [ "$got" = "$want" ] || failed "settings file: '$got', expected '$want'"
 [ ! -e "$(dirname "$quarn")/quarn.cfg" ] || failed "a settings file beside $quarn"

@@ -7,6 +7,8 @@ set -uo pipefail
 quarn=$(readlink -f "$1")
 # shellcheck source=tests/desktop/x_desktop.sh
 source "$(dirname "$0")/x_desktop.sh"
+# shellcheck source=tests/support/settings_file.sh
+source "$(dirname "$0")/../support/settings_file.sh"
 
 # The program's window with this title, shown or minimized.
 window_named() { xdotool search --all --pid "$1" --name "^$2\$" 2>/dev/null | head -1; }
@@ -52,13 +54,13 @@ tray_click() {
 fail=0
 pid=
 log=
-# A Quarn of its own in a folder of its own; $2 is the settings file's bytes, if any.
+# A Quarn of its own in a folder of its own; $2 is its settings file's zone, if it has one.
 start_quarn() {
     local dir="$work/$1"
     log=$dir/log
     mkdir -p "$dir"
     cp "$quarn" "$dir/quarn"
-    [ -z "$2" ] || printf "$2" >"$dir/quarn.cfg"
+    [ -z "$2" ] || write_settings "$dir/quarn.cfg" "$2"
     "$dir/quarn" >"$dir/log" 2>&1 &
     pid=$!
     pids+=($pid)
@@ -76,14 +78,13 @@ failed() {
     stop_quarn
 }
 
-zone_one='\x0fQuarn:5.23-d-42\x03\x5c\x00\x00\x01\x00\x00\x00\x01\x00\x00\x00'
 main_title='QUARN: Vantimor, ver 5.23-d-42'
 
 # $1 name, $2 tray key that opens the dialog, $3 its title, $4 what is minimized (dialog or
 # main), $5 how it is restored (click, or a tray key).
 run_stage() {
     local name=$1 open=$2 title=$3 minimize=$4 restore=$5
-    start_quarn "$name" "$zone_one" || { failed "$name: no tray icon"; return; }
+    start_quarn "$name" 1 || { failed "$name: no tray icon"; return; }
     local main dialog
     wait_for 60 shown_named "$pid" "$main_title" ||
         { failed "$name: no main window"; return; }
@@ -163,7 +164,7 @@ if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
     fi
 fi
 
-start_quarn frames "$zone_one" || failed "frames: no tray icon"
+start_quarn frames 1 || failed "frames: no tray icon"
 if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
     wait_for 60 shown_named "$pid" "$main_title"
     main=$(window_named "$pid" "$main_title")

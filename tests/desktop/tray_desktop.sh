@@ -34,9 +34,9 @@ trap cleanup EXIT
 cp "$here/tray_check.py" "$here/sni_watcher.py" "$here/../support/desktop_kit.py" "$work/"
 # Quarn keeps its settings beside itself: a copy with a valid zone skips the first-start box.
 cp "$quarn" "$work/quarn"
-/usr/bin/python3 -c 'import struct, sys
-open(sys.argv[1], "wb").write(bytes([15]) + b"Quarn:5.23-d-42" +
-                              struct.pack("<iBBBBB3x", 23555, 1, 0, 0, 0, 1))' "$work/quarn.cfg"
+# shellcheck source=tests/support/settings_file.sh
+source "$here/../support/settings_file.sh"
+write_settings "$work/quarn.cfg" 1
 [ ${#user[@]} -eq 0 ] || chown nobody "$work"/*
 
 # Quarn's clock starts at a moment the check names, so its expected texts hold on any day.

@@ -5,16 +5,18 @@ set -uo pipefail
 quarn=$(readlink -f "$1")
 # shellcheck source=tests/desktop/x_desktop.sh
 source "$(dirname "$0")/x_desktop.sh"
+# shellcheck source=tests/support/settings_file.sh
+source "$(dirname "$0")/../support/settings_file.sh"
 
 ended() { ! kill -0 "$1" 2>/dev/null; }
 
 fail=0
 run_stage() {
-    local name=$1 cfg=$2 title=$3
+    local name=$1 zone=$2 title=$3
     local dir="$work/$name"
     mkdir -p "$dir"
     cp "$quarn" "$dir/quarn"
-    [ -z "$cfg" ] || printf "$cfg" >"$dir/quarn.cfg"
+    [ -z "$zone" ] || write_settings "$dir/quarn.cfg" "$zone"
     local before
     before=$(ls -li --time-style=full-iso "$dir" | grep quarn.cfg; sha1sum "$dir/quarn.cfg" 2>/dev/null)
     "$dir/quarn" >"$dir/log" 2>&1 &
@@ -53,7 +55,7 @@ run_stage() {
     echo "ok $name"
 }
 
-unset_zone='\x0fQuarn:5.23-d-42\x03\x5c\x00\x00\x7f\x00\x00\x00\x01\x00\x00\x00'
+# No settings file; then one whose zone is unset (127).
 run_stage restore-message "" "Quarn"
-run_stage zone-message "$unset_zone" "Quarn"
+run_stage zone-message 127 "Quarn"
 exit $fail

@@ -5,24 +5,17 @@
 #include <windows.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "settings/config.h"
 #include "settings/quarn_files.h"
+#include "tests/support/file_fixture.h"
 
 namespace quarn {
 namespace {
 
-// The file a fresh start writes.
-const std::string FreshFile("\x0FQuarn:5.23-d-42\x03\x5C\x00\x00\x7F\x00\x00\x00\x01\x00\x00\x00",
-                            28);
-
-std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test::FreshFile;
+using test::ReadText;
 
 bool IsFolder(const std::string& path) {
     const DWORD attributes = ::GetFileAttributesA(path.c_str());
@@ -69,7 +62,7 @@ TEST_F(WindowsFolder, WritableFolderKeepsTheFilesBesideQuarnExe) {
     ConfigRecord record{};
     SetDefaults(record);
     LoadConfig(record, exe, [](std::string_view) {});
-    EXPECT_EQ(Read(Program() + "\\quarn.cfg"), FreshFile);
+    EXPECT_EQ(ReadText(Program() + "\\quarn.cfg"), FreshFile);
     EXPECT_FALSE(IsFolder(AppData() + "\\Quarn"));
 }
 
@@ -85,7 +78,7 @@ TEST_F(WindowsFolder, FolderThatRefusesSendsTheFilesToAppData) {
     ConfigRecord record{};
     SetDefaults(record);
     LoadConfig(record, exe, [](std::string_view) {});
-    EXPECT_EQ(Read(AppData() + "\\Quarn\\quarn.cfg"), FreshFile);
+    EXPECT_EQ(ReadText(AppData() + "\\Quarn\\quarn.cfg"), FreshFile);
 }
 
 }  // namespace

@@ -70,12 +70,16 @@ private:
 };
 
 // Quarn's 28-byte settings file as the tests spell it: the header, the signature, the zone, the
-// bug-compatible switch, the machine's-zone switch off and flavor 1.
-inline std::string SettingsFile(std::int8_t zone, std::uint8_t bug = 0) {
+// bug-compatible switch, the machine's-zone switch, a reserved byte, the flavor and padding.
+inline std::string SettingsFile(std::int8_t zone, std::uint8_t bug = 0,
+                                std::uint8_t fromMachine = 0, std::uint8_t flavor = 1) {
     std::string bytes("\x0FQuarn:5.23-d-42\x03\x5C\x00\x00", 20);
     bytes += static_cast<char>(zone);
     bytes += static_cast<char>(bug);
-    bytes.append("\x00\x00\x01\x00\x00\x00", 6);
+    bytes += static_cast<char>(fromMachine);
+    bytes += '\0';
+    bytes += static_cast<char>(flavor);
+    bytes.append(3, '\0');
     return bytes;
 }
 

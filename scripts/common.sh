@@ -16,12 +16,12 @@ declare -A QUARN_GROUPS=(
     [bench]="libbenchmark-dev clang libclang-rt-14-dev"
     # Real desktops the desktop tests start: Xvfb with openbox and trayer, headless sway, and
     # what drives and watches them.
-    [desktop]="xvfb openbox trayer xdotool x11-utils sway grim wl-clipboard python3-gi python3-xlib"
+    [desktop]="xvfb openbox trayer xdotool x11-utils sway grim wl-clipboard xclip python3-gi python3-xlib"
     # The Windows build of the part without Qt, and Wine to test it.
     [cross]="g++-mingw-w64-x86-64-posix wine64"
     # Quarn for Windows: what builds Qt for Windows from Debian's sources, the widget tests'
-    # fonts under Wine.
-    [windows]="g++-mingw-w64-x86-64-posix wine64 qt6-base-dev-tools dpkg-dev xz-utils fonts-dejavu-core"
+    # fonts under Wine, the sound server the desktop test hears the chime on.
+    [windows]="g++-mingw-w64-x86-64-posix wine64 qt6-base-dev-tools dpkg-dev xz-utils fonts-dejavu-core pulseaudio pulseaudio-utils"
     # The desktop entry's and the metainfo's validators, the manual page, and what builds, checks
     # and tries the Debian package.
     [package]="desktop-file-utils appstream help2man dpkg-dev debhelper fakeroot lintian"

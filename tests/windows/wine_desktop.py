@@ -10,6 +10,7 @@ Exit status 0 when every step passed, 1 when one failed (the first failure ends 
 import functools
 import os
 import re
+import select
 import shutil
 import subprocess
 import sys
@@ -25,6 +26,7 @@ from desktop_kit import WAIT, start_xvfb, stop, wm_running, write_png, x_screen 
 TITLE = "QUARN: Vantimor, ver 5.23-d-42"
 SETTINGS = "QUARN: Settings"
 BOX = "Quarn"
+ABOUT = "About QUARN"
 # What the zip holds, and nothing else.
 PORTABLE = sorted([
     "quarn.exe", "Qt6Core.dll", "Qt6Gui.dll", "Qt6Widgets.dll", "platforms/qwindows.dll",
@@ -170,10 +172,11 @@ class Play:
         self.quarn = None
 
     def wine_env(self):
-        # A clean prefix of its own; no Mono or Gecko to ask for, no sound device.
+        # A clean prefix of its own; no Mono or Gecko to ask for. Sound goes to the test's own
+        # PulseAudio server (tests/sound/with_pulse.sh) when there is one, else nowhere.
+        sound = "winealsa.drv" if os.environ.get("PULSE_SERVER") else "winealsa.drv,winepulse.drv"
         return dict(self.desktop.env, WINEPREFIX=os.path.join(self.scratch, "prefix"),
-                    WINEDEBUG="-all",
-                    WINEDLLOVERRIDES="mscoree,mshtml=;winealsa.drv,winepulse.drv=d")
+                    WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=;%s=d" % sound)
 
     def start_quarn(self, log):
         return self.desktop.spawn([self.wine, os.path.join(self.folder, "quarn.exe")], log,
@@ -210,6 +213,12 @@ class Play:
                     raise
         self.desktop.screenshot("tray-menu")
         return found
+
+    def clipboard(self):
+        """The X CLIPBOARD's text, which Wine offers for Windows' clipboard; None when empty."""
+        got = subprocess.run(["xclip", "-selection", "clipboard", "-o"], env=self.desktop.env,
+                             capture_output=True, timeout=WAIT)
+        return got.stdout.decode("utf-8", "replace") if got.returncode == 0 else None
 
     def stop(self):
         if getattr(self.desktop, "env", None):
@@ -321,6 +330,56 @@ class Play:
         self.date_line = date_line
         return "%r / %r" % (date_line, time_line)
 
+    def copy_reaches_the_clipboard(self):
+        """Copy Date (Ctrl+D) and Copy Both (Ctrl+C) in the main window reach the X clipboard
+        through Wine's: the date line Save wrote, then it with the time line."""
+        self.desktop.key_to(self.main, "ctrl+d")
+        wait_for("the date line on the clipboard", lambda: self.clipboard() == self.date_line)
+        self.desktop.key_to(self.main, "ctrl+c")
+        both = wait_for("both lines on the clipboard",
+                        lambda: (self.clipboard() or "").startswith(self.date_line + "\n") and
+                        self.clipboard())
+        time_line = both[len(self.date_line) + 1:]
+        assert re.fullmatch(r" \d{1,3}:\d\d:\d\d \(1\)\s*", time_line), "clipboard %r" % both
+        self.desktop.screenshot("copied")
+        return "%r, then %r" % (self.date_line, both)
+
+    def about_box_and_chime(self):
+        """F1 in the main window opens the about box, which plays the chime: a stream from
+        Wine's sound driver on the test's PulseAudio server; Escape closes it."""
+        chime = None
+        if os.environ.get("PULSE_SERVER"):
+            chime = subprocess.Popen(["pactl", "subscribe"], stdout=subprocess.PIPE)
+            events = [b""]
+        try:
+            for attempt in range(3):
+                self.desktop.key_to(self.main, "F1")
+                try:
+                    about = wait_for("the about box", lambda: self.desktop.window(ABOUT), 30)
+                    break
+                except AssertionError:
+                    if attempt == 2:
+                        raise
+            heard = "no sound server"
+            if chime:
+                def stream():
+                    while select.select([chime.stdout], [], [], 0)[0]:
+                        part = os.read(chime.stdout.fileno(), 4096)
+                        if not part:
+                            break
+                        events[0] += part
+                    return re.search(rb"Event 'new' on sink-input #\d+", events[0])
+                heard = wait_for("the chime's stream", stream, 60).group(0).decode()
+            time.sleep(1)
+            self.desktop.screenshot("about")
+        finally:
+            if chime:
+                chime.kill()
+                chime.wait()
+        self.desktop.press_until_gone(about, "Escape")
+        assert self.desktop.window(TITLE), "the main window went with the about box"
+        return "%r; %s" % (ABOUT, heard)
+
     def tray_click_restores(self):
         """The icon is in the tray; minimized, the window leaves the screen, and a click on
         the icon brings it back."""
@@ -387,7 +446,7 @@ def main():
     play = Play(os.path.abspath(zip_path), out)
     steps = [play.zip_holds_the_program, play.desktop_and_prefix, play.first_start,
              play.ok_writes_settings, play.main_window, play.save_writes_lines,
-             play.tray_click_restores, play.second_start, play.start_with_the_desktop,
+             play.copy_reaches_the_clipboard, play.about_box_and_chime, play.tray_click_restores, play.second_start, play.start_with_the_desktop,
              play.exit_status]
     status = 0
     try:

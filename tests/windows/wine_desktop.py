@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """The real quarn.exe from the portable zip, under Wine on an X desktop of the test's own (Xvfb
 with openbox and trayer), played through as a user would: a first start in an empty folder, the
-main window, Save, the tray, a second start, Start with the desktop, Exit. Each step prints a line; screenshots and logs stay in OUT.
+main window, Save, copies, the about box and its chime, the tray, a second start, Start with
+the desktop, Exit, and a copy in a folder the user may not write. Each step prints a line;
+screenshots and logs stay in OUT.
 
     wine_desktop.py ZIP OUT
 
@@ -9,6 +11,7 @@ Exit status 0 when every step passed, 1 when one failed (the first failure ends 
 
 import functools
 import os
+import pwd
 import re
 import select
 import shutil
@@ -170,6 +173,7 @@ class Play:
         self.scratch = tempfile.mkdtemp(prefix="quarn-wine-")
         self.folder = os.path.join(self.scratch, "Quarn")
         self.quarn = None
+        self.other_prefix = None  # (how to run as its user, environment)
 
     def wine_env(self):
         # A clean prefix of its own; no Mono or Gecko to ask for. Sound goes to the test's own
@@ -225,6 +229,13 @@ class Play:
             wineserver = shutil.which("wineserver") or "/usr/lib/wine/wineserver"
             subprocess.run([wineserver, "-k"], env=self.wine_env(), stdout=subprocess.DEVNULL,
                            stderr=subprocess.DEVNULL)
+            if self.other_prefix:
+                run_as, env = self.other_prefix
+                subprocess.run(run_as + [wineserver, "-k"], env=env, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+        for root, dirs, files in os.walk(self.scratch):
+            for name in dirs:
+                os.chmod(os.path.join(root, name), 0o755)
         self.desktop.stop()
         shutil.rmtree(self.scratch, ignore_errors=True)
 
@@ -259,10 +270,15 @@ class Play:
     def first_start(self):
         """A first start in the empty folder: two boxes, then the settings dialog."""
         self.quarn = self.start_quarn("quarn.log")
+        self.settings = self.boxes_then_settings(self.quarn, "box")
+        return "two boxes, then the settings dialog"
+
+    def boxes_then_settings(self, quarn, shot):
+        """A first start's two boxes, each answered OK, then its settings dialog."""
         seen = []
         while True:
             def next_window():
-                assert self.running(), "Quarn ended with %s" % self.quarn.returncode
+                assert quarn.poll() is None, "Quarn ended with %s" % quarn.returncode
                 return self.desktop.window(SETTINGS) or next(
                     (w for w in self.desktop.shown(BOX) if w.id not in seen), None)
             window = wait_for("a box or the settings dialog", next_window)
@@ -270,13 +286,12 @@ class Play:
                 break
             assert len(seen) < 2, "a third box before the settings dialog"
             seen.append(window.id)
-            self.desktop.screenshot("box-%d" % len(seen))
+            self.desktop.screenshot("%s-%d" % (shot, len(seen)))
             # Its default button: OK.
             self.desktop.press_until_gone(window, "Return")
         assert len(seen) == 2, "%d boxes before the settings dialog" % len(seen)
-        self.settings = window
-        self.desktop.screenshot("settings")
-        return "two boxes, then the settings dialog"
+        self.desktop.screenshot("%s-settings" % shot)
+        return window
 
     def ok_writes_settings(self):
         """OK in the settings dialog writes the 28-byte quarn.cfg beside quarn.exe."""
@@ -345,12 +360,14 @@ class Play:
         return "%r, then %r" % (self.date_line, both)
 
     def about_box_and_chime(self):
-        """F1 in the main window opens the about box, which plays the chime: a stream from
-        Wine's sound driver on the test's PulseAudio server; Escape closes it."""
-        chime = None
+        """F1 in the main window opens the about box, which plays the chime: sound on the test's
+        own PulseAudio server (Wine's sound driver on it), heard on its sink's monitor; Escape
+        closes the box."""
+        monitor = None
         if os.environ.get("PULSE_SERVER"):
-            chime = subprocess.Popen(["pactl", "subscribe"], stdout=subprocess.PIPE)
-            events = [b""]
+            monitor = subprocess.Popen(["parec", "--raw", "--format=s16le", "--channels=1",
+                                        "--rate=8000", "--device=@DEFAULT_MONITOR@"],
+                                       stdout=subprocess.PIPE)
         try:
             for attempt in range(3):
                 self.desktop.key_to(self.main, "F1")
@@ -361,21 +378,24 @@ class Play:
                     if attempt == 2:
                         raise
             heard = "no sound server"
-            if chime:
-                def stream():
-                    while select.select([chime.stdout], [], [], 0)[0]:
-                        part = os.read(chime.stdout.fileno(), 4096)
+            if monitor:
+                def loudest():
+                    data = b""
+                    while select.select([monitor.stdout], [], [], 0)[0]:
+                        part = os.read(monitor.stdout.fileno(), 16000)
                         if not part:
                             break
-                        events[0] += part
-                    return re.search(rb"Event 'new' on sink-input #\d+", events[0])
-                heard = wait_for("the chime's stream", stream, 60).group(0).decode()
+                        data += part
+                    samples = memoryview(data[:len(data) // 2 * 2]).cast("h")
+                    peak = max((abs(v) for v in samples), default=0)
+                    return peak > 1000 and peak
+                heard = "the chime on the sink, peak %d" % wait_for("the chime", loudest, 60)
             time.sleep(1)
             self.desktop.screenshot("about")
         finally:
-            if chime:
-                chime.kill()
-                chime.wait()
+            if monitor:
+                monitor.kill()
+                monitor.wait()
         self.desktop.press_until_gone(about, "Escape")
         assert self.desktop.window(TITLE), "the main window went with the about box"
         return "%r; %s" % (ABOUT, heard)
@@ -428,6 +448,60 @@ class Play:
             assert f.read() == self.cfg, "quarn.cfg changed"
         return "HKCU\\...\\Run\\Quarn = %s, then removed" % expected
 
+    def appdata_fallback(self):
+        """A copy in a folder the user may not write keeps its files in %APPDATA%\\Quarn: a first
+        start writes quarn.cfg there and nothing beside quarn.exe, and Exit ends it with status
+        0. Wine as root writes anywhere, so a root test runs this copy as nobody, with a prefix
+        of its own."""
+        folder = os.path.join(self.scratch, "locked", "Quarn")
+        shutil.copytree(self.folder, folder, ignore=shutil.ignore_patterns("quarn.cfg", "quarn.now"))
+        program = sorted(os.listdir(folder))
+        env = self.wine_env()
+        run_as = []
+        if os.geteuid() == 0:
+            nobody = pwd.getpwnam("nobody")
+            run_as = ["setpriv", "--reuid=%d" % nobody.pw_uid, "--regid=%d" % nobody.pw_gid,
+                      "--clear-groups"]
+            home = os.path.join(self.scratch, "nobody")
+            os.makedirs(os.path.join(home, "prefix"))
+            for path in (home, os.path.join(home, "prefix")):
+                os.chown(path, nobody.pw_uid, nobody.pw_gid)
+            os.chmod(self.scratch, 0o755)
+            # Nobody's own; its sound may reach no server.
+            env = dict(env, HOME=home, USER="nobody", LOGNAME="nobody",
+                       WINEPREFIX=os.path.join(home, "prefix"),
+                       WINEDLLOVERRIDES="mscoree,mshtml=;winealsa.drv,winepulse.drv=d")
+            env.pop("XDG_RUNTIME_DIR", None)
+            subprocess.run(run_as + [self.wine, "wineboot", "--init"], env=env, check=True,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=600)
+            self.other_prefix = (run_as, env)
+        for path in (folder, os.path.dirname(folder)):
+            os.chmod(path, 0o555)
+        quarn = self.desktop.spawn(run_as + [self.wine, os.path.join(folder, "quarn.exe")],
+                                   "locked.log", env=env, cwd=folder)
+        settings = self.boxes_then_settings(quarn, "locked")
+        self.desktop.press_until_gone(settings, "Return")
+        users = os.path.join(env["WINEPREFIX"], "drive_c", "users")
+        def written():
+            for user in os.listdir(users):
+                path = os.path.join(users, user, "AppData", "Roaming", "Quarn", "quarn.cfg")
+                if os.path.exists(path) and os.path.getsize(path) == 28:
+                    return path
+            return None
+        path = wait_for("quarn.cfg in %APPDATA%\\Quarn", written)
+        with open(path, "rb") as f:
+            data = f.read()
+        assert data.startswith(HEADER), "quarn.cfg: %r" % data
+        assert sorted(os.listdir(folder)) == program, "written beside quarn.exe: %s" % (
+            sorted(set(os.listdir(folder)) - set(program)))
+        wait_for("its main window", lambda: self.desktop.window(TITLE))
+        self.desktop.screenshot("locked-main")
+        self.tray_menu()
+        self.desktop.xdotool("key", "x")
+        wait_for("Quarn to end", lambda: quarn.poll() is not None)
+        assert quarn.returncode == 0, "Quarn ended with %d" % quarn.returncode
+        return "%s (%s)" % (path[len(users) + 1:], "as nobody" if run_as else "read-only folder")
+
     def exit_status(self):
         """Exit in the tray menu ends Quarn with status 0; the icon leaves the tray."""
         self.tray_menu()
@@ -447,7 +521,7 @@ def main():
     steps = [play.zip_holds_the_program, play.desktop_and_prefix, play.first_start,
              play.ok_writes_settings, play.main_window, play.save_writes_lines,
              play.copy_reaches_the_clipboard, play.about_box_and_chime, play.tray_click_restores, play.second_start, play.start_with_the_desktop,
-             play.exit_status]
+             play.exit_status, play.appdata_fallback]
     status = 0
     try:
         for step in steps:

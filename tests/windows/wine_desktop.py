@@ -220,8 +220,11 @@ class Play:
 
     def clipboard(self):
         """The X CLIPBOARD's text, which Wine offers for Windows' clipboard; None when empty."""
-        got = subprocess.run(["xclip", "-selection", "clipboard", "-o"], env=self.desktop.env,
-                             capture_output=True, timeout=WAIT)
+        try:
+            got = subprocess.run(["xclip", "-selection", "clipboard", "-o"],
+                                 env=self.desktop.env, capture_output=True, timeout=10)
+        except subprocess.TimeoutExpired:  # Wine busy with the clipboard: asked again
+            return None
         return got.stdout.decode("utf-8", "replace") if got.returncode == 0 else None
 
     def stop(self):

@@ -709,13 +709,24 @@ TEST_F(QuarnProcess, UnsupportedFlavorShowsTheWindowsErrorLine) {
     EXPECT_EQ(format.err, "quarn: no Erisian time for flavor 2 (only flavor 1 is known)\n");
 }
 
-TEST_F(QuarnProcess, AFolderInPlaceOfTheFileIsNamed) {
-    ASSERT_TRUE(QDir().mkdir(config_));
+// A folder or a named pipe where the settings file should be: named at once, nothing waited on.
+class NotAFile : public QuarnProcess, public testing::WithParamInterface<bool> {};
+
+TEST_P(NotAFile, InPlaceOfTheSettingsFileIsNamed) {
+    if (GetParam())
+        ASSERT_EQ(::mkfifo(config_.toLocal8Bit().constData(), 0600), 0);
+    else
+        ASSERT_TRUE(QDir().mkdir(config_));
     const Outcome run = Run(At);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "quarn: Cannot open " + config_.toStdString() + ": Not a regular file\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, NotAFile, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Fifo" : "Folder");
+                         });
 
 // The file is read only when it gives something: with the zone and the switch on the command
 // line, or a text that uses neither, a file that cannot be read is no matter.
@@ -738,14 +749,6 @@ TEST_F(QuarnProcess, AFileNotNeededIsNotRead) {
     const Outcome run = RunBytes(cases[0]);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, outs[0]);
-}
-
-TEST_F(QuarnProcess, AFifoInPlaceOfTheFileDoesNotHang) {
-    ASSERT_EQ(::mkfifo(config_.toLocal8Bit().constData(), 0600), 0);
-    const Outcome run = Run(At);
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "quarn: Cannot open " + config_.toStdString() + ": Not a regular file\n");
 }
 
 // Everything but the windowed start runs without Qt: the loader names every library it loads.

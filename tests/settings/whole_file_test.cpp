@@ -73,43 +73,60 @@ private:
 
 const Bytes NewBytes = {'n', 'e', 'w'};
 
-TEST(WholeFile, NewFileWrittenSyncedRenamedThenFolderSynced) {
+struct SaveCase {
+    const char* name;
+    bool oldFile;  // quarn.cfg there before the save
+    std::vector<std::string> steps;
+};
+
+void PrintTo(const SaveCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class WholeFile : public testing::TestWithParam<SaveCase> {};
+
+TEST_P(WholeFile, StepsInThisOrderAndTheNewBytesOnDisk) {
     TempFolder folder;
     const std::string dir = folder.Path().string() + "/";
+    if (GetParam().oldFile) {
+        test::WriteFile(folder.Path() / "quarn.cfg", {'o', 'l', 'd'});
+    }
     RecordedCalls calls(dir);
     SaveWholeFile(dir + "quarn.cfg", NewBytes, calls);
-    const std::vector<std::string> expected = {
-        "open .quarn.cfg.<pid>-0.tmp",
-        "write .quarn.cfg.<pid>-0.tmp",
-        "sync .quarn.cfg.<pid>-0.tmp",
-        "close .quarn.cfg.<pid>-0.tmp",
-        "rename .quarn.cfg.<pid>-0.tmp over quarn.cfg",
-        "sync folder the folder",
-    };
-    EXPECT_EQ(calls.Steps(), expected);
+    EXPECT_EQ(calls.Steps(), GetParam().steps);
     EXPECT_EQ(test::ReadFile(folder.Path() / "quarn.cfg"), NewBytes);
 }
 
-TEST(WholeFile, ReplacedFileTakesTheOldRightsBeforeItsBytes) {
-    TempFolder folder;
-    const std::string dir = folder.Path().string() + "/";
-    test::WriteFile(folder.Path() / "quarn.cfg", {'o', 'l', 'd'});
-    RecordedCalls calls(dir);
-    SaveWholeFile(dir + "quarn.cfg", NewBytes, calls);
-    const std::vector<std::string> expected = {
-        "open quarn.cfg",  // may the old file be written at all
-        "close quarn.cfg",
-        "open .quarn.cfg.<pid>-0.tmp",
-        "copy access of quarn.cfg",
-        "write .quarn.cfg.<pid>-0.tmp",
-        "sync .quarn.cfg.<pid>-0.tmp",
-        "close .quarn.cfg.<pid>-0.tmp",
-        "rename .quarn.cfg.<pid>-0.tmp over quarn.cfg",
-        "sync folder the folder",
-    };
-    EXPECT_EQ(calls.Steps(), expected);
-    EXPECT_EQ(test::ReadFile(folder.Path() / "quarn.cfg"), NewBytes);
-}
+INSTANTIATE_TEST_SUITE_P(Saves, WholeFile,
+                         testing::Values(
+                             // The new file written and synced, renamed, then the folder synced.
+                             SaveCase{"NewFile",
+                                      false,
+                                      {
+                                          "open .quarn.cfg.<pid>-0.tmp",
+                                          "write .quarn.cfg.<pid>-0.tmp",
+                                          "sync .quarn.cfg.<pid>-0.tmp",
+                                          "close .quarn.cfg.<pid>-0.tmp",
+                                          "rename .quarn.cfg.<pid>-0.tmp over quarn.cfg",
+                                          "sync folder the folder",
+                                      }},
+                             // A replaced file's rights go to the new one before its bytes.
+                             SaveCase{"ReplacedFile",
+                                      true,
+                                      {
+                                          "open quarn.cfg",  // may the old file be written at all
+                                          "close quarn.cfg",
+                                          "open .quarn.cfg.<pid>-0.tmp",
+                                          "copy access of quarn.cfg",
+                                          "write .quarn.cfg.<pid>-0.tmp",
+                                          "sync .quarn.cfg.<pid>-0.tmp",
+                                          "close .quarn.cfg.<pid>-0.tmp",
+                                          "rename .quarn.cfg.<pid>-0.tmp over quarn.cfg",
+                                          "sync folder the folder",
+                                      }}),
+                         [](const testing::TestParamInfo<SaveCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace quarn

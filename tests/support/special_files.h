@@ -31,17 +31,6 @@ inline bool MakeFifo(const QString& path) {
 #endif
 }
 
-// Whether path itself (not what it links to) is a named pipe.
-inline bool IsFifo(const QString& path) {
-#ifdef _WIN32
-    Q_UNUSED(path);
-    return false;
-#else
-    struct stat info {};
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISFIFO(info.st_mode);
-#endif
-}
-
 // The file's number on its volume (the inode), or nothing when it cannot be read.
 inline std::optional<quint64> FileIdentity(const QString& path) {
 #ifdef _WIN32

@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -800,7 +801,8 @@ protected:
         std::string preload;
         if (fakeStart != nullptr) {
             preload = FakeTime();
-            ASSERT_FALSE(preload.empty()) << "libfaketime is not installed";
+            ASSERT_FALSE(preload.empty())
+                << "no QUARN_FAKETIME_LIB: install the 'test' group, configure again";
         }
         int out[2];
         int err[2];
@@ -848,13 +850,10 @@ protected:
         }
     }
 
+    // libfaketime, where the build found it (tests/CMakeLists.txt).
     static std::string FakeTime() {
-        for (const char* path : {"/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1",
-                                 "/usr/lib/faketime/libfaketime.so.1"}) {
-            if (::access(path, R_OK) == 0)
-                return path;
-        }
-        return {};
+        const char* path = std::getenv("QUARN_FAKETIME_LIB");
+        return path != nullptr ? path : "";
     }
 
     // The next count lines, waiting at most a minute for them.

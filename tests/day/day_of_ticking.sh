@@ -13,8 +13,9 @@ rate=960
 start_at="2024-02-28 23:00:00"
 t0=$(TZ=UTC date -d "$start_at" +%s)
 hours=26 # 23:00 on the 28th to 01:00 on 1 March
-preload=$(dpkg -L libfaketime 2>/dev/null | grep '/libfaketime\.so\.1$' | head -1)
-[ -n "$preload" ] || { echo "libfaketime is not installed"; exit 1; }
+# Where the build found libfaketime (tests/CMakeLists.txt).
+preload=${QUARN_FAKETIME_LIB:-}
+[ -n "$preload" ] || { echo "no QUARN_FAKETIME_LIB: install the 'test' group, configure again"; exit 1; }
 
 dir=$(mktemp -d)
 xvfb=

@@ -39,8 +39,10 @@ source "$here/../support/settings_file.sh"
 write_settings "$work/quarn.cfg" 1
 [ ${#user[@]} -eq 0 ] || chown nobody "$work"/*
 
-# Quarn's clock starts at a moment the check names, so its expected texts hold on any day.
-faketime_lib=$(dpkg -L libfaketime | grep '/libfaketime\.so\.1$' | head -1)
+# Quarn's clock starts at a moment the check names, so its expected texts hold on any day:
+# libfaketime, where the build found it (tests/CMakeLists.txt).
+faketime_lib=${QUARN_FAKETIME_LIB:-}
+[ -n "$faketime_lib" ] || { echo "no QUARN_FAKETIME_LIB: install the 'test' group, configure again"; exit 1; }
 
 status=0
 # The desktop keeps the real clock even when the whole suite runs under faketime: only Quarn's

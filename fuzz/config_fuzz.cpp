@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "settings/config.h"
+#include "tests/support/settings_bytes.h"
 
 namespace {
 
@@ -122,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The decoder over bytes in memory.
     quarn::ConfigRecord whole = Start();
-    const quarn::LoadVerdict verdict = quarn::ParseConfig(whole, bytes);
+    const quarn::LoadVerdict verdict = quarn::test::ParseConfig(whole, bytes);
     Require((verdict == quarn::LoadVerdict::Loaded) == expected.loads);
     RequireRecord(whole, expected.record);
 

@@ -122,16 +122,6 @@ LoadVerdict ReadConfig(ConfigRecord& record, const ReadBytes& read) {
     return LoadVerdict::Loaded;
 }
 
-LoadVerdict ParseConfig(ConfigRecord& record, std::span<const std::uint8_t> bytes) {
-    std::size_t offset = 0;
-    return ReadConfig(record, [&](std::uint8_t* buffer, std::size_t n) {
-        const std::size_t count = std::min(n, bytes.size() - offset);
-        std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(offset), count, buffer);
-        offset += count;
-        return count;
-    });
-}
-
 void LoadConfig(ConfigRecord& record, std::string_view executablePath, const TellUser& tell) {
     const std::string name = ConfigFileName(executablePath);
     // Cannot tell whether a file is there: restoring could overwrite a good one, so that raises.

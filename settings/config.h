@@ -4,7 +4,6 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -57,8 +56,6 @@ using ReadBytes = std::function<std::size_t(std::uint8_t* buffer, std::size_t n)
 // The header check and the record read of LoadConfig over any byte source. Reads at most 20
 // header characters; record bytes that arrive overlay the record even when the file is damaged.
 LoadVerdict ReadConfig(ConfigRecord& record, const ReadBytes& read);
-// The same over bytes in memory.
-LoadVerdict ParseConfig(ConfigRecord& record, std::span<const std::uint8_t> bytes);
 
 // All file failures raise std::system_error carrying errno and end the operation at that step.
 void SetDefaults(ConfigRecord& record);

@@ -22,6 +22,7 @@
 #include "tests/support/fake_sound.h"
 #include "tests/support/fake_wake.h"
 #include "tests/support/scripted_messages.h"
+#include "tests/support/settings_bytes.h"
 #include "ui/quarn_main.h"
 
 namespace quarn::test {

@@ -9,15 +9,18 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <algorithm>
+#include <memory>
+#include <optional>
 
 #include "platform/quarn_instance.h"
 #include "platform/quarn_instance_channel.h"
+#include "platform/windows/quarn_hidden_window.h"
+#include "settings/windows/wide_text.h"
 
 namespace quarn {
 
 namespace {
 
-constexpr wchar_t WindowClass[] = L"QuarnInstance";
 // Answered with this, so that no other window of the same name passes for a Quarn.
 constexpr LRESULT Shown = 0x51A2;
 
@@ -30,50 +33,39 @@ std::wstring Wide(const QString& text) {
     return text.toStdWString();
 }
 
-QString SystemText(DWORD code) {
-    wchar_t* text = nullptr;
-    const DWORD length = ::FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    QString wording = QString::fromWCharArray(text, static_cast<qsizetype>(length)).trimmed();
-    ::LocalFree(text);
-    return wording.isEmpty() ? QStringLiteral("error %1").arg(code) : wording;
+QString SystemError() {
+    return QString::fromStdString(SystemText(::GetLastError()));
 }
 
 class WindowChannel final : public InstanceChannel {
 public:
-    ~WindowChannel() override {
-        if (window_ != nullptr)
-            ::DestroyWindow(window_);
-    }
-
     bool Serve(SingleInstance* instance, const QString& name, QString* why) override {
-        const HINSTANCE module = ::GetModuleHandleW(nullptr);
-        WNDCLASSW type{};
-        type.lpfnWndProc = &WindowChannel::Procedure;
-        type.hInstance = module;
-        type.lpszClassName = WindowClass;
-        ::RegisterClassW(&type);  // fails harmlessly when registered before
         const std::wstring title = Wide(name);
-        if (::FindWindowExW(HWND_MESSAGE, nullptr, WindowClass, title.c_str()) != nullptr) {
+        if (HiddenWindow::FindMessageOnly(title) != nullptr) {
             *why = QStringLiteral("another Quarn answers as %1").arg(name);
             return false;
         }
-        window_ = ::CreateWindowExW(0, WindowClass, title.c_str(), 0, 0, 0, 0, 0, HWND_MESSAGE,
-                                    nullptr, module, nullptr);
-        if (window_ == nullptr) {
-            *why = QStringLiteral("no window to answer in: %1").arg(SystemText(::GetLastError()));
+        window_ = std::make_unique<HiddenWindow>(
+            HiddenWindow::Kind::MessageOnly, title,
+            [instance](UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+                if (message != ShowMessage())
+                    return std::nullopt;
+                // After the answer has gone out: the caller ends as soon as it has it.
+                QMetaObject::invokeMethod(instance, &SingleInstance::ShowRequested,
+                                          Qt::QueuedConnection);
+                return Shown;
+            });
+        if (window_->Handle() == nullptr) {
+            *why = QStringLiteral("no window to answer in: %1").arg(SystemError());
+            window_.reset();
             return false;
         }
-        ::SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(instance));
         return true;
     }
 
     void Withdraw(const QString& name) override {
         static_cast<void>(name);
-        if (window_ != nullptr)
-            ::DestroyWindow(window_);
-        window_ = nullptr;
+        window_.reset();
     }
 
     bool Ask(const QString& name, int timeoutMs, QString* why) override {
@@ -81,8 +73,7 @@ public:
         const std::wstring title = Wide(name);
         for (;;) {
             // The first makes its window once its own are on screen: until then there is none.
-            if (const HWND first =
-                    ::FindWindowExW(HWND_MESSAGE, nullptr, WindowClass, title.c_str())) {
+            if (const HWND first = HiddenWindow::FindMessageOnly(title)) {
                 DWORD process = 0;
                 ::GetWindowThreadProcessId(first, &process);
                 // This start came from the user, so it may hand the front to the first.
@@ -94,7 +85,7 @@ public:
                     static_cast<LRESULT>(answer) == Shown)
                     return true;
                 *why = QStringLiteral("the Quarn that answers as %1 did not answer: %2")
-                           .arg(name, SystemText(::GetLastError()));
+                           .arg(name, SystemError());
                 return false;
             }
             const qint64 left = deadline.remainingTime();
@@ -108,21 +99,7 @@ public:
     }
 
 private:
-    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-        if (message == ShowMessage()) {
-            auto* instance =
-                reinterpret_cast<SingleInstance*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
-            if (instance == nullptr)
-                return 0;
-            // After the answer has gone out: the caller ends as soon as it has it.
-            QMetaObject::invokeMethod(instance, &SingleInstance::ShowRequested,
-                                      Qt::QueuedConnection);
-            return Shown;
-        }
-        return ::DefWindowProcW(window, message, wParam, lParam);
-    }
-
-    HWND window_ = nullptr;
+    std::unique_ptr<HiddenWindow> window_;
 };
 
 }  // namespace

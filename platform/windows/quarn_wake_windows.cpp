@@ -8,8 +8,10 @@
 #include <chrono>
 #include <cstdint>
 #include <ctime>
+#include <optional>
 
 #include "platform/quarn_wake.h"
+#include "platform/windows/quarn_hidden_window.h"
 
 namespace quarn {
 
@@ -17,36 +19,21 @@ namespace {
 
 using std::chrono::milliseconds;
 
-constexpr wchar_t WindowClass[] = L"QuarnWake";
-
 class WindowsWake final : public TimedWake {
 public:
-    WindowsWake() {
-        const HINSTANCE instance = ::GetModuleHandleW(nullptr);
-        WNDCLASSW type{};
-        type.lpfnWndProc = &WindowsWake::Procedure;
-        type.hInstance = instance;
-        type.lpszClassName = WindowClass;
-        ::RegisterClassW(&type);  // fails harmlessly when another source registered it
-        // A hidden top-level window: broadcasts reach top-level windows, not message-only ones.
-        window_ = ::CreateWindowExW(0, WindowClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
-                                    instance, nullptr);
-        if (window_ != nullptr)
-            ::SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    }
-
-    ~WindowsWake() override {
-        if (window_ != nullptr)
-            ::DestroyWindow(window_);
-    }
-
-    WindowsWake(const WindowsWake&) = delete;
-    WindowsWake& operator=(const WindowsWake&) = delete;
+    // A hidden top-level window: broadcasts reach top-level windows, not message-only ones.
+    WindowsWake()
+        : window_(HiddenWindow::Kind::TopLevel, L"",
+                  [this](UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+                      if (message == WM_TIMECHANGE || message == WM_SETTINGCHANGE)
+                          Fire();
+                      return std::nullopt;
+                  }) {}
 
 protected:
     milliseconds Limit(milliseconds delay) override {
         // Without the window nothing says that the clock or the zone changed.
-        if (window_ == nullptr)
+        if (window_.Handle() == nullptr)
             return TimedWake::Limit(delay);
         const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
         const auto seconds = static_cast<std::time_t>(now / 1000);
@@ -57,16 +44,7 @@ protected:
     }
 
 private:
-    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-        if (message == WM_TIMECHANGE || message == WM_SETTINGCHANGE) {
-            auto* self = reinterpret_cast<WindowsWake*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
-            if (self != nullptr)
-                self->Fire();
-        }
-        return ::DefWindowProcW(window, message, wParam, lParam);
-    }
-
-    HWND window_ = nullptr;
+    HiddenWindow window_;
 };
 
 }  // namespace

@@ -12,23 +12,13 @@
 #include "settings/autostart.h"
 #include "settings/file_error.h"
 #include "settings/posix_file.h"
+#include "settings/windows/wide_text.h"
 
 namespace quarn {
 
 namespace {
 
 constexpr std::string_view UserRoot = "HKEY_CURRENT_USER\\";
-
-std::wstring Widen(std::string_view text) {
-    if (text.empty()) {
-        return {};
-    }
-    const int size = static_cast<int>(text.size());
-    const int n = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(n), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), n);
-    return wide;
-}
 
 // where: HKEY_CURRENT_USER\<key>\<value name>.
 struct RunPlace {

@@ -10,33 +10,11 @@
 #include <utility>
 
 #include "settings/posix_file.h"
+#include "settings/windows/wide_text.h"
 
 namespace quarn::posix {
 
 namespace {
-
-std::wstring Widen(std::string_view text) {
-    if (text.empty()) {
-        return {};
-    }
-    const int size = static_cast<int>(text.size());
-    const int n = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(n), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), n);
-    return wide;
-}
-
-std::string Narrow(std::wstring_view text) {
-    if (text.empty()) {
-        return {};
-    }
-    const int size = static_cast<int>(text.size());
-    const int n =
-        ::WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
-    std::string narrow(static_cast<std::size_t>(n), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), size, narrow.data(), n, nullptr, nullptr);
-    return narrow;
-}
 
 // GetLastError() codes worded by FormatMessageW, in UTF-8; compared with std::errc as the C++
 // library's own system category compares them.
@@ -45,20 +23,7 @@ public:
     const char* name() const noexcept override { return "windows"; }
 
     std::string message(int code) const override {
-        wchar_t* text = nullptr;
-        const DWORD length = ::FormatMessageW(
-            FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                FORMAT_MESSAGE_IGNORE_INSERTS,
-            nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-        std::wstring wide = text != nullptr ? std::wstring(text, length) : std::wstring();
-        ::LocalFree(text);
-        // The system ends its texts with a line break, which a box or a line must not show.
-        while (!wide.empty() &&
-               (wide.back() == L'\r' || wide.back() == L'\n' || wide.back() == L' ')) {
-            wide.pop_back();
-        }
-        return wide.empty() ? "Error " + std::to_string(static_cast<unsigned long>(code))
-                            : Narrow(wide);
+        return SystemText(static_cast<unsigned long>(code));
     }
 
     std::error_condition default_error_condition(int code) const noexcept override {

@@ -1,5 +1,5 @@
 // Quarn's window: the part of the program that loads Qt, started by the command line when no
-// option asks for text. A library of its own on Linux, so that printing loads no Qt.
+// option asks for text.
 
 #include <QApplication>
 #include <cstdio>
@@ -19,7 +19,7 @@
 
 namespace {
 
-int RunWindow(int argc, char* argv[], bool minimized) {
+int RunWindow(int argc, char* argv[], bool minimized, const char* program) {
     // Qt would abort without a display: say what is missing instead.
     if (const std::string reason = quarn::NoDisplayReason(); !reason.empty()) {
         std::fprintf(stderr, "quarn: %s\n", reason.c_str());
@@ -45,7 +45,7 @@ int RunWindow(int argc, char* argv[], bool minimized) {
     QApplication::setApplicationName(QString::fromLatin1(quarn::ApplicationTitle));
     QGuiApplication::setDesktopFileName(QString::fromLatin1(quarn::AppId));
 
-    const std::string executable = quarn::ExecutablePath();
+    const std::string executable = program != nullptr ? program : quarn::ExecutablePath();
     // One Quarn per settings file: a second start shows the running one and ends.
     const std::string settingsFile = quarn::ConfigFileName(executable);
     quarn::SingleInstance instance(QString::fromStdString(settingsFile));
@@ -98,6 +98,6 @@ int RunWindow(int argc, char* argv[], bool minimized) {
 
 }  // namespace
 
-extern "C" QUARN_WINDOW_EXPORT int quarn_run_window(int argc, char** argv, int minimized) {
-    return RunWindow(argc, argv, minimized != 0);
+int quarn::RunQuarnWindow(int argc, char** argv, bool minimized, const char* program) {
+    return RunWindow(argc, argv, minimized, program);
 }

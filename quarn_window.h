@@ -1,14 +1,18 @@
 #pragma once
-// The windowed start, the one entry of the window's library.
+// The windowed start: the window and its message loop. On Windows it is part of quarn.exe; on
+// Linux it is a program of its own, quarn-window, which quarn becomes (exec) for the windowed
+// start, so that the command line loads no Qt and the window carries no second C++ library.
 
-#if defined(_WIN32)
-#define QUARN_WINDOW_EXPORT
-#else
-#define QUARN_WINDOW_EXPORT __attribute__((visibility("default")))
-#endif
+namespace quarn {
 
-// The window and its message loop; returns the exit status.
-extern "C" QUARN_WINDOW_EXPORT int quarn_run_window(int argc, char** argv, int minimized);
+// Runs the window; returns the exit status. program is Quarn's own path (where its settings
+// live, what its autostart entry starts), or null for this executable's.
+int RunQuarnWindow(int argc, char** argv, bool minimized, const char* program);
 
-// The library's file name, for the command line to find it.
-inline constexpr const char* QuarnWindowLibrary = "quarn-window.so";
+// The window's program on Linux, beside quarn or in lib/quarn/.
+inline constexpr const char* QuarnWindowProgram = "quarn-window";
+
+// How quarn tells its window program its own path.
+inline constexpr const char* QuarnProgramVariable = "QUARN_PROGRAM";
+
+}  // namespace quarn

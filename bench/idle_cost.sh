@@ -54,7 +54,9 @@ trap cleanup EXIT
 
 # Quarn keeps its settings beside the executable: a copy of its own, ticking at once; the
 # zone is set each round.
-cp "$build/quarn" "$work/quarn"
+# shellcheck source=tests/support/portable_copy.sh
+source "$here/tests/support/portable_copy.sh"
+portable_copy "$build/quarn" "$work"
 
 # Quarn's minute of the Erisian day for a zone at the local time now: minutes since 05:23 in
 # its reckoning of UTC; THUD is 0..115.

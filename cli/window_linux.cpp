@@ -1,10 +1,12 @@
-// The windowed start on Linux: the window's library, loaded only now, so that every other use
-// of the command line runs without Qt.
+// The windowed start on Linux: quarn becomes the window's program, so that every other use of
+// the command line runs without Qt.
 
-#include <dlfcn.h>
-#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "cli/quarn_cli.h"
@@ -14,29 +16,24 @@
 
 namespace quarn {
 
-int StartWindow(int argc, char* argv[], bool minimized) {
-    const std::string folder(SplitPath(posix::ExecutablePath()).folder);
-    // Beside the executable (a portable copy, the build tree), else where an install puts it
-    // from the executable's folder, else the build tree's through the run path.
-    std::string path = folder + QuarnWindowLibrary;
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
-        path = folder + QUARN_WINDOW_FROM_BINDIR;
-        if (::stat(path.c_str(), &info) != 0)
-            path = QuarnWindowLibrary;
-    }
-    void* library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) {
-        std::fprintf(stderr, "quarn: cannot load the window: %s\n", ::dlerror());
-        return 1;
-    }
-    using Run = int (*)(int, char**, int);
-    const auto run = reinterpret_cast<Run>(::dlsym(library, "quarn_run_window"));
-    if (run == nullptr) {
-        std::fprintf(stderr, "quarn: cannot start the window: %s\n", ::dlerror());
-        return 1;
-    }
-    return run(argc, argv, minimized ? 1 : 0);
+int StartWindow(int, char* argv[], bool) {
+    const std::string self = posix::ExecutablePath();
+    const std::string folder(SplitPath(self).folder);
+    // Beside quarn (a portable copy, the build tree), else where an install puts it.
+    const std::string beside = folder + QuarnWindowProgram;
+    const std::string installed = folder + QUARN_WINDOW_FROM_BINDIR;
+    const std::string& path = ::access(beside.c_str(), F_OK) == 0 ? beside : installed;
+    ::setenv(QuarnProgramVariable, self.c_str(), 1);
+    ::execv(path.c_str(), argv);
+    const int error = errno;
+    ::unsetenv(QuarnProgramVariable);
+    if (error == ENOENT && &path == &installed)
+        std::fprintf(stderr, "quarn: cannot start the window: neither %s nor %s is there\n",
+                     beside.c_str(), installed.c_str());
+    else
+        std::fprintf(stderr, "quarn: cannot start the window: %s: %s\n", path.c_str(),
+                     std::strerror(error));
+    return 1;
 }
 
 }  // namespace quarn

@@ -6,7 +6,7 @@
 namespace quarn {
 
 int StartWindow(int argc, char* argv[], bool minimized) {
-    return quarn_run_window(argc, argv, minimized ? 1 : 0);
+    return RunQuarnWindow(argc, argv, minimized, nullptr);
 }
 
 }  // namespace quarn

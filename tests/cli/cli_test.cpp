@@ -766,21 +766,44 @@ TEST_F(QuarnProcess, TheCommandLineLoadsNoQt) {
     }
 }
 
-// The window is a library beside the executable; one that cannot be loaded is named.
-TEST_F(QuarnProcess, AWindowLibraryThatCannotBeLoadedIsNamed) {
-    const QString library = folder_.filePath(QStringLiteral("quarn-window.so"));
-    QFile file(library);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.close();
+#ifdef QUARN_WINDOW_PROGRAM
+// The windowed start: quarn becomes its window program, found beside it or, installed, in
+// lib/quarn/. One that is missing or cannot run is named, and quarn ends with status 1.
+TEST_F(QuarnProcess, TheWindowProgramIsFoundOrNamed) {
     QProcessEnvironment display;
     display.insert(QStringLiteral("DISPLAY"), QStringLiteral(":99999"));
-    const Outcome run = RunBytes({}, QStringLiteral("Etc/GMT-3"), display);
+    const std::string folder = folder_.path().toStdString();
+    const QString window = folder_.filePath(QStringLiteral("quarn-window"));
+
+    Outcome run = RunBytes({}, QStringLiteral("Etc/GMT-3"), display);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err.rfind("quarn: cannot load the window: " + library.toStdString() + ": ", 0),
+    EXPECT_EQ(run.err.rfind("quarn: cannot start the window: neither " + folder +
+                                "/quarn-window nor " + folder + "/",
+                            0),
               0u)
         << run.err;
+    EXPECT_TRUE(run.err.ends_with("/quarn/quarn-window is there\n")) << run.err;
+
+    // There, but not a program.
+    QFile empty(window);
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    run = RunBytes({}, QStringLiteral("Etc/GMT-3"), display);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err,
+              "quarn: cannot start the window: " + folder + "/quarn-window: Permission denied\n");
+
+    // The real one gets as far as its own word on the display it cannot reach.
+    ASSERT_TRUE(QFile::remove(window));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QUARN_WINDOW_PROGRAM), window));
+    run = RunBytes({}, QStringLiteral("Etc/GMT-3"), display);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.find("cannot start the window"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(":99999"), std::string::npos) << run.err;
 }
+#endif
 
 // Without a season the calendar shows today's, today marked.
 TEST_F(QuarnProcess, CalendarOfTodaysSeasonMarksToday) {

@@ -29,7 +29,9 @@ trap cleanup EXIT
 
 # Quarn keeps its files beside the executable: a copy of its own with a valid settings file
 # (zone 0, both switches off, flavor 1).
-cp "$quarn" "$dir/quarn"
+# shellcheck source=tests/support/portable_copy.sh
+source "$(dirname "$0")/../support/portable_copy.sh"
+portable_copy "$quarn" "$dir"
 # shellcheck source=tests/support/settings_file.sh
 source "$(dirname "$0")/../support/settings_file.sh"
 write_settings "$dir/quarn.cfg" 0

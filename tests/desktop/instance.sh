@@ -7,6 +7,8 @@ set -uo pipefail
 quarn=$(realpath "$1")
 # shellcheck source=tests/desktop/x_desktop.sh
 source "$(dirname "$0")/x_desktop.sh"
+# shellcheck source=tests/support/portable_copy.sh
+source "$(dirname "$0")/../support/portable_copy.sh"
 # shellcheck source=tests/support/settings_file.sh
 source "$(dirname "$0")/../support/settings_file.sh"
 require_commands test dbus-daemon || exit 1
@@ -45,7 +47,7 @@ no_bus="unix:path=$work/no-bus"
 # Portable copies, each with settings for zone +1 (no questions at start).
 for copy in a b c; do
     mkdir "$work/$copy"
-    cp "$quarn" "$work/$copy/quarn"
+    portable_copy "$quarn" "$work/$copy"
     write_settings "$work/$copy/quarn.cfg" 1
 done
 

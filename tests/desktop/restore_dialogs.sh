@@ -9,6 +9,8 @@ quarn=$(readlink -f "$1")
 source "$(dirname "$0")/x_desktop.sh"
 # shellcheck source=tests/support/settings_file.sh
 source "$(dirname "$0")/../support/settings_file.sh"
+# shellcheck source=tests/support/portable_copy.sh
+source "$(dirname "$0")/../support/portable_copy.sh"
 
 # The program's window with this title, shown or minimized.
 window_named() { xdotool search --all --pid "$1" --name "^$2\$" 2>/dev/null | head -1; }
@@ -59,7 +61,7 @@ start_quarn() {
     local dir="$work/$1"
     log=$dir/log
     mkdir -p "$dir"
-    cp "$quarn" "$dir/quarn"
+    portable_copy "$quarn" "$dir"
     [ -z "$2" ] || write_settings "$dir/quarn.cfg" "$2"
     "$dir/quarn" >"$dir/log" 2>&1 &
     pid=$!

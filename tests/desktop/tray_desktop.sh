@@ -33,7 +33,9 @@ trap cleanup EXIT
 # Everything the other user runs lies in the folder: the source tree may be closed to it.
 cp "$here/tray_check.py" "$here/sni_watcher.py" "$here/../support/desktop_kit.py" "$work/"
 # Quarn keeps its settings beside itself: a copy with a valid zone skips the first-start box.
-cp "$quarn" "$work/quarn"
+# shellcheck source=tests/support/portable_copy.sh
+source "$here/../support/portable_copy.sh"
+portable_copy "$quarn" "$work"
 # shellcheck source=tests/support/settings_file.sh
 source "$here/../support/settings_file.sh"
 write_settings "$work/quarn.cfg" 1

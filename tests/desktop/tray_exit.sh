@@ -7,6 +7,8 @@ quarn=$(readlink -f "$1")
 source "$(dirname "$0")/x_desktop.sh"
 # shellcheck source=tests/support/settings_file.sh
 source "$(dirname "$0")/../support/settings_file.sh"
+# shellcheck source=tests/support/portable_copy.sh
+source "$(dirname "$0")/../support/portable_copy.sh"
 
 ended() { ! kill -0 "$1" 2>/dev/null; }
 
@@ -15,7 +17,7 @@ run_stage() {
     local name=$1 zone=$2 title=$3
     local dir="$work/$name"
     mkdir -p "$dir"
-    cp "$quarn" "$dir/quarn"
+    portable_copy "$quarn" "$dir"
     [ -z "$zone" ] || write_settings "$dir/quarn.cfg" "$zone"
     local before
     before=$(ls -li --time-style=full-iso "$dir" | grep quarn.cfg; sha1sum "$dir/quarn.cfg" 2>/dev/null)

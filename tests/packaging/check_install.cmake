@@ -16,7 +16,7 @@ endif()
 # The executable keeps its short name; everything a desktop matches to it carries the app id.
 set(expected
     bin/quarn
-    ${LIBDIR}/quarn/quarn-window.so
+    ${LIBDIR}/quarn/quarn-window
     share/applications/${APP_ID}.desktop
     share/metainfo/${APP_ID}.metainfo.xml
     share/icons/hicolor/scalable/apps/${APP_ID}.svg
@@ -43,11 +43,13 @@ execute_process(COMMAND "${CMAKE_COMMAND}" -E env --unset=DISPLAY --unset=WAYLAN
 if(NOT output MATCHES "^quarn: no display to show the window on")
     message(FATAL_ERROR "the installed quarn did not reach its window (${result}): ${output}")
 endif()
-# Only the build tree's quarn has a run path (to the build folder).
-execute_process(COMMAND readelf -d "${PREFIX}/bin/quarn" OUTPUT_VARIABLE dynamic)
-if(dynamic MATCHES "RUNPATH|RPATH")
-    message(FATAL_ERROR "the installed quarn keeps a run path:\n${dynamic}")
-endif()
+# Nothing installed looks into the build folder.
+foreach(program IN ITEMS bin/quarn ${LIBDIR}/quarn/quarn-window)
+    execute_process(COMMAND readelf -d "${PREFIX}/${program}" OUTPUT_VARIABLE dynamic)
+    if(dynamic MATCHES "RUNPATH|RPATH")
+        message(FATAL_ERROR "the installed ${program} keeps a run path:\n${dynamic}")
+    endif()
+endforeach()
 
 # Each PNG is as large as the folder it sits in: width and height follow the IHDR tag.
 foreach(size IN LISTS sizes)

@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QLockFile>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSysInfo>
 #include <QTemporaryDir>
@@ -126,6 +125,14 @@ private:
         QVERIFY(answered.get());
     }
 
+    // The names that Quarns own on the bus.
+    QStringList QuarnNames() {
+        QDBusConnectionInterface* bus = Stranger().interface();
+        const QStringList names =
+            bus != nullptr ? bus->registeredServiceNames().value() : QStringList();
+        return names.filter(QStringLiteral(QUARN_APP_ID "."));
+    }
+
     bool Owned(const QString& name) {
         QDBusConnectionInterface* bus = Stranger().interface();
         return bus != nullptr && bus->isServiceRegistered(name).value();
@@ -156,12 +163,11 @@ private:
         const QString executable = folder + QStringLiteral("/quarn");
         if (!QFile::exists(executable))
             QVERIFY(QFile::copy(QStringLiteral(QUARN_EXECUTABLE), executable));
-#ifdef QUARN_WINDOW_LIBRARY
-        // Beside it, so that the copy does not depend on the build tree's run path (which a
-        // sanitizer's own dlopen does not search).
-        const QString window = folder + QStringLiteral("/quarn-window.so");
+#ifdef QUARN_WINDOW_PROGRAM
+        // Its window program beside it, as in a portable copy.
+        const QString window = folder + QStringLiteral("/quarn-window");
         if (!QFile::exists(window))
-            QVERIFY(QFile::copy(QStringLiteral(QUARN_WINDOW_LIBRARY), window));
+            QVERIFY(QFile::copy(QStringLiteral(QUARN_WINDOW_PROGRAM), window));
 #endif
         QFile::remove(RealSettings());
         if (settings != nullptr) {
@@ -659,6 +665,38 @@ private slots:
         QCOMPARE(QFile::exists(RealSettings()), hasSettings);
         LeavesNothing(lock);
     }
+
+#ifdef QUARN_WINDOW_FROM_BINDIR
+    // Installed, quarn and its window program lie in two folders. The window still takes
+    // quarn's place: its settings are the ones beside quarn, and so is its name on the bus.
+    void installedWindowTakesQuarnsPlace() {
+        const QByteArray plain = PlainSettings();
+        QProcess quarn;
+        PrepareQuarn(quarn, &plain, false);
+        if (QTest::currentTestFailed())
+            return;
+        const QString bin = folder_.filePath(QStringLiteral("installed/bin"));
+        const QString window = QDir::cleanPath(bin + QStringLiteral("/" QUARN_WINDOW_FROM_BINDIR));
+        QVERIFY(QDir().mkpath(bin));
+        QVERIFY(QDir().mkpath(QFileInfo(window).path()));
+        QVERIFY(QFile::copy(QStringLiteral(QUARN_EXECUTABLE), bin + QStringLiteral("/quarn")));
+        QVERIFY(QFile::copy(QStringLiteral(QUARN_WINDOW_PROGRAM), window));
+        const QString settings = bin + QStringLiteral("/quarn.cfg");
+        QFile file(settings);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(plain), plain.size());
+        file.close();
+
+        quarn.start(bin + QStringLiteral("/quarn"), {});
+        QVERIFY(quarn.waitForStarted(30000));
+        QTRY_VERIFY_WITH_TIMEOUT(!QuarnNames().isEmpty() || quarn.state() == QProcess::NotRunning,
+                                 60000);
+        QVERIFY2(quarn.state() == QProcess::Running, quarn.readAll().constData());
+        QCOMPARE(QuarnNames(), QStringList{InstanceBusName(settings)});
+        QCOMPARE(::kill(static_cast<pid_t>(quarn.processId()), SIGTERM), 0);
+        EndsWithZero(quarn);
+    }
+#endif
 
     // SIGTERM in the moment after the lock is made, before the message loop runs: Quarn still
     // ends as Exit does, with status 0, and leaves no lock behind.

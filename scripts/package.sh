@@ -10,7 +10,7 @@ sudo=()
 
 out=${1:-$(mktemp -d /tmp/quarn-package.XXXXXX)}
 mkdir -p "$out"
-rm -rf "$out/quarn"
+rm -rf "$out/quarn" "$out"/quarn_* "$out"/quarn-dbgsym_*
 git clone -q "$PWD" "$out/quarn"
 # apt reads the package as its own user.
 chmod 755 "$out"
@@ -18,9 +18,17 @@ chmod 755 "$out"
 step() { printf '\n== %s (%ss)\n' "$1" "$SECONDS"; }
 
 step "dpkg-buildpackage"
+# Through ccache when there is one: a build in the same FOLDER as before hits (the folder is in
+# every compile line), and the cache stays the user's, though debhelper sets another HOME.
+launcher=()
+if command -v ccache >/dev/null; then
+    launcher=(CMAKE_CXX_COMPILER_LAUNCHER=ccache CCACHE_BASEDIR="$out/quarn"
+              CCACHE_DIR="$(ccache -k cache_dir)")
+fi
 # QUARN_PACKAGE_OPTIONS adds to DEB_BUILD_OPTIONS: nocheck where the tests ran already.
 (cd "$out/quarn" &&
-    DEB_BUILD_OPTIONS="${QUARN_PACKAGE_OPTIONS:-} parallel=$(nproc)" dpkg-buildpackage -us -uc -b)
+    env "${launcher[@]}" DEB_BUILD_OPTIONS="${QUARN_PACKAGE_OPTIONS:-} parallel=$(nproc)" \
+        dpkg-buildpackage -us -uc -b)
 deb=$(ls "$out"/quarn_*_"$(dpkg --print-architecture)".deb)
 
 step "lintian"

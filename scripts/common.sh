@@ -77,6 +77,9 @@ require_commands() {
 # would otherwise add to every object's key) is left out, so that a fresh clone hits too.
 export CCACHE_BASEDIR="$PWD"
 export CCACHE_NOHASHDIR=1
+# Qt Test names the test's source and build folders in two definitions, which only
+# QFINDTESTDATA reads (Quarn's tests do not): left out of the key too.
+export CCACHE_IGNOREOPTIONS="-DQT_TESTCASE_BUILDDIR=* -DQT_TESTCASE_SOURCEDIR=*"
 compiler_launcher() {
     command -v ccache >/dev/null && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
     return 0

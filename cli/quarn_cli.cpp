@@ -465,7 +465,9 @@ int Follow(const CommandLine& command, const PrintServices& services, std::FILE*
     // A closed pipe is the end of the stream, not a signal that kills it.
     std::signal(SIGPIPE, SIG_IGN);
 #endif
-    const std::unique_ptr<StreamWake> wake = MakeStreamWake(fileno(out));
+    const std::unique_ptr<StreamWake> wake = services.streamWake != nullptr
+                                                 ? services.streamWake(fileno(out))
+                                                 : MakeStreamWake(fileno(out));
     const Needs needs = TextNeeds(command);
     std::string shown;
     for (bool first = true;; first = false) {

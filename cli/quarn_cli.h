@@ -4,10 +4,12 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "cli/stream_wake.h"
 #include "engine/quarn_clock.h"
 
 namespace quarn {
@@ -50,6 +52,8 @@ struct PrintServices {
     // The same at a local date and time, for a moment the command line names.
     MachineZone (*machineZoneAt)(const Moment& local) = nullptr;
     ClockSource clock = nullptr;
+    // The stream's sleep until its text may change, watching outputFd's reader.
+    std::unique_ptr<StreamWake> (*streamWake)(int outputFd) = nullptr;
 };
 
 // The running program's: no display, bus or sound server among them.
@@ -66,7 +70,7 @@ MachineZone SystemMachineZoneAt(const Moment& local);
 int RunCommandLine(const CommandLine& command, const PrintServices& services, std::FILE* out,
                    std::FILE* err);
 
-// The windowed start: loads the window's library and runs it.
+// The windowed start: becomes the window's program (Linux) or runs the window (Windows).
 int StartWindow(int argc, char* argv[], bool minimized);
 
 }  // namespace quarn

@@ -524,6 +524,24 @@ int Calendar(const CommandLine& command, const PrintServices& services, std::FIL
     return WriteOut(out, err, SeasonCalendar(request));
 }
 
+#ifndef _WIN32
+// A zone file as the C library reads it (RFC 8536): a regular file that starts "TZif". Any
+// other file it takes for UTC.
+bool IsZoneFile(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return false;
+    char magic[4] = {};
+    const bool zone = std::fread(magic, 1, sizeof magic, file) == sizeof magic &&
+                      std::memcmp(magic, "TZif", sizeof magic) == 0;
+    std::fclose(file);
+    return zone;
+}
+#endif
+
 // Whether the system knows the zone TZ or /etc/localtime names; why when it does not. The
 // C library would take an unknown name for UTC without a word.
 std::string UnknownZone() {
@@ -544,7 +562,7 @@ std::string UnknownZone() {
     if (tz.front() == ':')
         tz.remove_prefix(1);
     if (!tz.empty() && tz.front() == '/') {
-        if (::stat(std::string(tz).c_str(), &info) == 0 && S_ISREG(info.st_mode))
+        if (IsZoneFile(std::string(tz)))
             return {};
     } else if (!tz.empty() && tz.find("..") == std::string_view::npos) {
         std::vector<std::string> folders = {"/usr/share/zoneinfo", "/usr/lib/zoneinfo",
@@ -552,8 +570,7 @@ std::string UnknownZone() {
         if (const char* tzdir = std::getenv("TZDIR"); tzdir != nullptr && *tzdir != '\0')
             folders.insert(folders.begin(), tzdir);
         for (const std::string& folder : folders) {
-            const std::string path = folder + "/" + std::string(tz);
-            if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+            if (IsZoneFile(folder + "/" + std::string(tz)))
                 return {};
         }
         // A POSIX rule always carries an offset ("EST5EDT", "<+0330>-3:30").

@@ -121,12 +121,35 @@ private slots:
         QVERIFY(dialog.windowFlags() & Qt::WindowCloseButtonHint);
         QVERIFY(!(dialog.windowFlags() & Qt::WindowMinMaxButtonsHint));
         QCOMPARE(dialog.size(), QSize(216, 462));
-        QCOMPARE(dialog.StaticText1->text(), QStringLiteral("&Time Zone:"));
+        // The specified texts and tooltips, as one table: {widget, text, tooltip}, nullptr where
+        // the widget has none to check.
+        struct Shown {
+            QWidget* widget;
+            const char* text;
+            const char* tooltip;
+        };
+        for (const Shown& row : {
+                 Shown{dialog.StaticText1, "&Time Zone:", nullptr},
+                 Shown{dialog.StaticText_TZ, "UTC", nullptr},
+                 Shown{dialog.StaticText2, "GMT +12", nullptr},
+                 Shown{dialog.StaticText3, "0 (GMT, a.k.a. UTC)", nullptr},
+                 Shown{dialog.StaticText4, "GMT -12", nullptr},
+                 Shown{dialog.TrackBar_TZ, nullptr, "Drag till you drop!"},
+                 Shown{dialog.CheckBox_Machine, "Time zone from &Machine",
+                       "Trust OS to provide real TZ information"},
+                 Shown{dialog.CheckBox_Bug, "Calendar is &Bug Compatible",
+                       "Day names backasswards compatible with DOS Dorvane, Fnord."},
+                 Shown{dialog.CheckBox_Autostart, "&Start with the desktop",
+                       "Quarn starts in the notification area when you log in"},
+                 Shown{dialog.BitBtn1, "OK", "Hallelujah!"},
+                 Shown{dialog.BitBtn2, "Cancel", "Oh! Fnord."},
+             }) {
+            if (row.text != nullptr)
+                QCOMPARE(row.widget->property("text").toString(), QString::fromUtf8(row.text));
+            if (row.tooltip != nullptr)
+                QCOMPARE(row.widget->toolTip(), QString::fromUtf8(row.tooltip));
+        }
         QCOMPARE(dialog.StaticText1->buddy(), dialog.TrackBar_TZ);
-        QCOMPARE(dialog.StaticText_TZ->text(), QStringLiteral("UTC"));
-        QCOMPARE(dialog.StaticText2->text(), QStringLiteral("GMT +12"));
-        QCOMPARE(dialog.StaticText3->text(), QStringLiteral("0 (GMT, a.k.a. UTC)"));
-        QCOMPARE(dialog.StaticText4->text(), QStringLiteral("GMT -12"));
         // The track bar's panel in the system's window colour, not the dialog's face colour.
         QVERIFY(dialog.Panel3->autoFillBackground());
         QCOMPARE(dialog.Panel3->palette().color(dialog.Panel3->backgroundRole()),
@@ -135,29 +158,15 @@ private slots:
         QCOMPARE(dialog.TrackBar_TZ->minimum(), -12);
         QCOMPARE(dialog.TrackBar_TZ->maximum(), 12);
         QCOMPARE(dialog.TrackBar_TZ->tickPosition(), QSlider::TicksRight);
-        QCOMPARE(dialog.TrackBar_TZ->toolTip(), QStringLiteral("Drag till you drop!"));
         // A reader names the track bar by its caption, not by its tooltip.
         QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(dialog.TrackBar_TZ);
         QVERIFY(spoken != nullptr);
         QCOMPARE(spoken->text(QAccessible::Name), QStringLiteral("Time Zone"));
-        QCOMPARE(dialog.CheckBox_Machine->text(), QStringLiteral("Time zone from &Machine"));
-        QCOMPARE(dialog.CheckBox_Machine->toolTip(),
-                 QStringLiteral("Trust OS to provide real TZ information"));
-        QCOMPARE(dialog.CheckBox_Bug->text(), QStringLiteral("Calendar is &Bug Compatible"));
-        QCOMPARE(dialog.CheckBox_Bug->toolTip(),
-                 QStringLiteral("Day names backasswards compatible with DOS Dorvane, Fnord."));
-        QCOMPARE(dialog.CheckBox_Autostart->text(), QStringLiteral("&Start with the desktop"));
-        QCOMPARE(dialog.CheckBox_Autostart->toolTip(),
-                 QStringLiteral("Quarn starts in the notification area when you log in"));
         QCOMPARE(dialog.CheckBox_Autostart->parentWidget(), dialog.Panel3);
         // Below the two switches of the zone and the calendar.
         QCOMPARE(dialog.Panel3->layout()->indexOf(dialog.CheckBox_Autostart),
                  dialog.Panel3->layout()->indexOf(dialog.CheckBox_Bug) + 1);
-        QCOMPARE(dialog.BitBtn1->text(), QStringLiteral("OK"));
         QVERIFY(dialog.BitBtn1->isDefault());
-        QCOMPARE(dialog.BitBtn1->toolTip(), QStringLiteral("Hallelujah!"));
-        QCOMPARE(dialog.BitBtn2->text(), QStringLiteral("Cancel"));
-        QCOMPARE(dialog.BitBtn2->toolTip(), QStringLiteral("Oh! Fnord."));
         QVERIFY(!dialog.CheckBox_Machine->isChecked());
         QVERIFY(!dialog.CheckBox_Bug->isChecked());
         QVERIFY(!dialog.CheckBox_Autostart->isChecked());

@@ -109,14 +109,16 @@ build_program() {
 }
 
 # A second build of everything with AddressSanitizer and UndefinedBehaviorSanitizer, for the
-# whole test suite. -O1 and no benchmarks or fuzzers keep it quick; ccache helps when present.
+# whole test suite. -O1 and no benchmarks, fuzzers or Windows build (which the sanitizers do not
+# reach) keep it quick; ccache helps when present.
 build_asan() {
     local sanitize="-fsanitize=address,undefined -fno-sanitize-recover=undefined"
     [ -f build-asan/CMakeCache.txt ] ||
         cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Sanitize $(compiler_launcher) \
             -DCMAKE_CXX_FLAGS_SANITIZE="-O1 -g -fno-omit-frame-pointer $sanitize" \
             -DCMAKE_EXE_LINKER_FLAGS_SANITIZE="$sanitize" \
-            -DQUARN_BUILD_BENCH=OFF -DQUARN_BUILD_FUZZ=OFF -DQUARN_TSAN_TESTS=OFF
+            -DQUARN_BUILD_BENCH=OFF -DQUARN_BUILD_FUZZ=OFF -DQUARN_TSAN_TESTS=OFF \
+            -DQUARN_WINDOWS_TESTS=OFF
     cmake --build build-asan -j"$(nproc)"
 }
 

@@ -96,8 +96,8 @@ extern const char* const PathSeparators;
 // The user's home folder; empty when the system cannot tell.
 std::string HomeFolder();
 
-// Whether a folder that is there refuses the user's writes, or is under /usr, which Quarn never
-// writes even as root; any other failure is for the file operation to report, naming the file.
+// Whether a folder that is there refuses the user's writes (for the effective user, root
+// included); any other failure is for the file operation to report, naming the file.
 bool FolderRefusesWrites(const std::string& folder);
 
 // Makes the folders on the way to path, each only for the user, unchecked.

@@ -36,9 +36,19 @@ std::string UserConfigFolder() {
     return posix::UserConfigFolder();
 }
 
+namespace {
+
+// /usr holds the system's packages, read-only to programs at run time (FHS): an installed
+// Quarn started by root keeps its files with the user's, as for anyone else.
+bool SystemsFolder(std::string_view folder) {
+    return folder == "/usr" || folder.starts_with("/usr/");
+}
+
+}  // namespace
+
 std::string QuarnFolder(std::string_view executablePath, FolderUse use) {
     std::string beside(SplitPath(executablePath).folder);
-    if (!posix::FolderRefusesWrites(beside)) {
+    if (!SystemsFolder(beside) && !posix::FolderRefusesWrites(beside)) {
         return beside;
     }
     std::string folder = UserConfigFolder();

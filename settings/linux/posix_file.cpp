@@ -229,11 +229,6 @@ std::string HomeFolder() {
 }
 
 bool FolderRefusesWrites(const std::string& folder) {
-    // /usr holds the system's packages, read-only to programs at run time (FHS): an installed
-    // Quarn started by root keeps its files with the user's, as for anyone else.
-    if (folder == "/usr" || folder.rfind("/usr/", 0) == 0) {
-        return true;
-    }
     const std::string path = folder.empty() ? std::string(".") : folder;
     // The effective user's rights: those every later open of a file there has.
     if (::faccessat(AT_FDCWD, path.c_str(), W_OK | X_OK, AT_EACCESS) == 0) {

@@ -14,8 +14,8 @@
 #include "settings/quarn_files.h"
 
 int main(int argc, char* argv[]) {
-    if (argc != 3 || (std::strcmp(argv[1], "settings") != 0 &&
-                      std::strcmp(argv[1], "snapshot") != 0)) {
+    if (argc != 3 ||
+        (std::strcmp(argv[1], "settings") != 0 && std::strcmp(argv[1], "snapshot") != 0)) {
         std::fprintf(stderr, "usage: quarn_attack_probe settings|snapshot EXECUTABLE\n");
         return 2;
     }

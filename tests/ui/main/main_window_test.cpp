@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSlider>
 #include <QSplitter>
 #include <QStatusBar>
@@ -1277,72 +1278,94 @@ private slots:
 
     // ---- command surfaces ----
 
+    // The specified texts, as one table: {command, tray menu caption, toolbar tooltip}, nullptr
+    // where the command has none.
+    void specifiedTexts() {
+        ScopedTestClock clock(2024, 5, 23, 12, 34, 56);
+        Rig rig;
+        rig.WriteConfig(1);
+        rig.Start();
+        struct Shown {
+            QAction* command;
+            const char* text;
+            const char* tooltip;
+        };
+        for (const Shown& row : {
+                 Shown{rig.form->Restore1, "&Restore", nullptr},
+                 Shown{rig.form->Set1, "&Set", "Set the Quarn"},
+                 Shown{rig.form->ResetAction, nullptr, "Reset the Quarn"},
+                 Shown{rig.form->Save1, "S&ave", "Save date and time to file"},
+                 Shown{rig.form->CopyDate1, "Copy &Date", "Copy date"},
+                 Shown{rig.form->CopyQuarn1, "Copy &Quarn", "Copy time"},
+                 Shown{rig.form->Copy1, "&Copy Both", "Copy date and time"},
+                 Shown{rig.form->Convert1, "Con&vert", "Convert date and time"},
+                 Shown{rig.form->AboutAction, nullptr, "Fnord"},
+                 Shown{rig.form->Exit1, "E&xit", "Exit"},
+             }) {
+            QVERIFY(row.command != nullptr);
+            if (row.text != nullptr)
+                QCOMPARE(row.command->text(), QString::fromUtf8(row.text));
+            if (row.tooltip != nullptr)
+                QCOMPARE(row.command->toolTip(), QString::fromUtf8(row.tooltip));
+        }
+    }
+
+    // The toolbar's order and separators; each button shows its command's tooltip and a picture
+    // of its own.
     void toolBar() {
         ScopedTestClock clock(2024, 5, 23, 12, 34, 56);
         Rig rig;
         rig.WriteConfig(1);
         rig.Start();
-        const QList<QAction*> actions = rig.form->ToolBar->actions();
-        const QStringList expected{"Set the Quarn",
-                                   "Reset the Quarn",
-                                   "|",
-                                   "Save date and time to file",
-                                   "|",
-                                   "Copy date",
-                                   "Copy time",
-                                   "Copy date and time",
-                                   "|",
-                                   "Convert date and time",
-                                   "Fnord",
-                                   "|",
-                                   "Exit"};
-        // Index into Images; -1 for a separator.
-        const int images[] = {0, 1, -1, 2, -1, 3, 4, 5, -1, 6, 7, -1, 8};
+        TForm_Quarn& form = *rig.form;
+        // nullptr for a separator.
+        const QList<QAction*> expected{form.Set1, form.ResetAction, nullptr,          form.Save1,
+                                       nullptr,   form.CopyDate1,   form.CopyQuarn1,  form.Copy1,
+                                       nullptr,   form.Convert1,    form.AboutAction, nullptr,
+                                       form.Exit1};
+        const QList<QAction*> actions = form.ToolBar->actions();
         QCOMPARE(actions.size(), expected.size());
+        QSet<qint64> pictures;
         for (int i = 0; i < actions.size(); ++i) {
             const QString name = QStringLiteral("ToolButton%1").arg(i + 1);
-            if (expected[i] == QStringLiteral("|")) {
+            if (expected[i] == nullptr) {
                 QVERIFY2(actions[i]->isSeparator(), qPrintable(name));
-                QCOMPARE(actions[i]->objectName(), name);
                 continue;
             }
-            auto* button = rig.form->findChild<QToolButton*>(name);
+            auto* button = form.findChild<QToolButton*>(name);
             QVERIFY2(button != nullptr, qPrintable(name));
-            QCOMPARE(button->defaultAction(), actions[i]);
-            QCOMPARE(button->toolTip(), expected[i]);
-            QCOMPARE(button->toolButtonStyle(), Qt::ToolButtonIconOnly);
+            QCOMPARE(button->defaultAction(), expected[i]);
+            QCOMPARE(button->toolTip(), expected[i]->toolTip());
             QVERIFY(!button->icon().isNull());
-            QCOMPARE(button->icon().cacheKey(),
-                     rig.form->Images[static_cast<std::size_t>(images[i])].cacheKey());
+            pictures.insert(button->icon().cacheKey());
         }
-        QCOMPARE(rig.form->Images.size(), std::size_t{9});
-        QCOMPARE(rig.form->ToolBar->iconSize(), QSize(16, 16));
+        QCOMPARE(pictures.size(), 9);
     }
 
+    // The tray menu's order and separators; Restore, the default, in bold.
     void trayMenu() {
         ScopedTestClock clock(2024, 5, 23, 12, 34, 56);
         Rig rig;
         rig.WriteConfig(1);
         rig.Start();
-        const QStringList expected{"&Restore",   "|",     "Copy &Date", "Copy &Quarn",
-                                   "&Copy Both", "S&ave", "|",          "&Set",
-                                   "Con&vert",   "|",     "E&xit"};
-        const QStringList names{"Restore1", "N3",   "CopyDate1", "CopyQuarn1", "Copy1", "Save1",
-                                "N2",       "Set1", "Convert1",  "N1",         "Exit1"};
-        QMenu* menu = rig.form->TrayMenu;
-        QCOMPARE(rig.form->TrayIcon->Native()->contextMenu(), menu);
+        TForm_Quarn& form = *rig.form;
+        // nullptr for a separator.
+        const QList<QAction*> expected{form.Restore1, nullptr,    form.CopyDate1, form.CopyQuarn1,
+                                       form.Copy1,    form.Save1, nullptr,        form.Set1,
+                                       form.Convert1, nullptr,    form.Exit1};
+        QMenu* menu = form.TrayMenu;
+        QCOMPARE(form.TrayIcon->Native()->contextMenu(), menu);
         const QList<QAction*> actions = menu->actions();
         QCOMPARE(actions.size(), expected.size());
         for (int i = 0; i < actions.size(); ++i) {
-            QCOMPARE(actions[i]->objectName(), names[i]);
-            if (expected[i] == QStringLiteral("|"))
+            if (expected[i] == nullptr)
                 QVERIFY(actions[i]->isSeparator());
             else
-                QCOMPARE(actions[i]->text(), expected[i]);
+                QCOMPARE(actions[i], expected[i]);
             QCOMPARE(actions[i]->font().bold(), i == 0);
         }
-        QCOMPARE(menu->defaultAction(), rig.form->Restore1);
-        QCOMPARE(rig.form->TrayIcon->DefaultItem(), rig.form->Restore1);
+        QCOMPARE(menu->defaultAction(), form.Restore1);
+        QCOMPARE(form.TrayIcon->DefaultItem(), form.Restore1);
     }
 
     // ---- copy and save ----

@@ -5,6 +5,9 @@
 # hour the toolbar's Save is clicked; each saved pair of lines must be those of a moment
 # of that hour (quarn_day_check), no error box may appear, and resident memory at the end must be
 # within 1 MiB of the value after the first simulated hour.
+# Beside it, on the same clock, the command line's stream (quarn --follow): its latest pair of
+# lines each hour is checked the same way, it never writes a pair twice in a row (it speaks
+# only on a change), and it ends with status 0 when its reader goes away.
 # Usage: day_of_ticking.sh QUARN QUARN_DAY_CHECK
 set -euo pipefail
 quarn=$1
@@ -20,8 +23,10 @@ preload=${QUARN_FAKETIME_LIB:-}
 dir=$(mktemp -d)
 xvfb=
 program=
+stream=
 cleanup() {
     [ -z "$program" ] || { kill "$program" 2>/dev/null; wait "$program" 2>/dev/null; } || true
+    [ -z "$stream" ] || { kill "$stream" 2>/dev/null; wait "$stream" 2>/dev/null; } || true
     [ -z "$xvfb" ] || { kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; } || true
     rm -rf "$dir"
 }
@@ -49,9 +54,17 @@ simulated() { echo $((t0 + ($1 - launched) * rate / 1000000000)); }
 rss_kib() { awk '/^VmRSS:/ { print $2 }' "/proc/$program/status"; }
 error_boxes() { xdotool search --onlyvisible --name '^Quarn$' 2>/dev/null | wc -l; }
 
+# The stream writes into a pipe whose reader keeps its lines in a file, so that the end of the
+# reader ends the stream.
+mkfifo "$dir/stream.pipe"
 launched=$(now_ns)
 LD_PRELOAD=$preload FAKETIME="@$start_at x$rate" "$dir/quarn" 2>"$dir/quarn.log" &
 program=$!
+LD_PRELOAD=$preload FAKETIME="@$start_at x$rate" "$dir/quarn" --follow \
+    >"$dir/stream.pipe" 2>"$dir/stream.log" &
+stream=$!
+cat "$dir/stream.pipe" >"$dir/stream.txt" &
+reader=$!
 window=$(xdotool search --sync --onlyvisible --name '^QUARN: Vantimor' | head -1)
 [ -n "$window" ] || { echo "no main window"; exit 1; }
 
@@ -59,7 +72,9 @@ window=$(xdotool search --sync --onlyvisible --name '^QUARN: Vantimor' | head -1
 save_x=62
 save_y=12
 records=$dir/records
+stream_records=$dir/stream_records
 : >"$records"
+: >"$stream_records"
 rss_first=
 for ((hour = 0; hour < hours; hour++)); do
     # Half past each simulated hour.
@@ -77,12 +92,32 @@ for ((hour = 0; hour < hours; hour++)); do
     # The display may show a tick up to a few simulated minutes old; never a later one.
     echo "$(($(simulated "$before") - 300)) $(($(simulated "$after") + 30))" >>"$records"
     tr -d '\r' <"$dir/quarn.now" >>"$records"
+    # The stream's latest pair, read now: a line may lag a few simulated minutes, never lead.
+    read_at=$(now_ns)
+    pair=$(awk 'NR % 2 == 0 { last = previous "\n" $0 } { previous = $0 } END { print last }' \
+        "$dir/stream.txt")
+    echo "$(($(simulated "$read_at") - 300)) $(($(simulated "$(now_ns)") + 30))" >>"$stream_records"
+    printf '%s\n' "$pair" >>"$stream_records"
     [ "$hour" -eq 0 ] && rss_first=$(rss_kib)
 done
 rss_last=$(rss_kib)
 [ "$(error_boxes)" -eq 0 ] || { echo "an error box is open"; exit 1; }
 
 "$check" 0 "$records"
+echo "the stream, each simulated hour:"
+"$check" 0 "$stream_records"
+kill -0 "$stream" 2>/dev/null || { echo "the stream ended early"; cat "$dir/stream.log"; exit 1; }
+pairs=$(($(wc -l <"$dir/stream.txt") / 2))
+repeated=$(awk 'NR % 2 == 1 { date = $0 } NR % 2 == 0 { pair = date "\n" $0; if (pair == last) n++; last = pair }
+    END { print n + 0 }' "$dir/stream.txt")
+echo "the stream wrote $pairs pairs of lines, $repeated of them the same as the one before"
+[ "$repeated" -eq 0 ] || exit 1
+# Its reader gone, the stream ends with status 0 at its next line.
+kill "$reader"
+status=0
+wait "$stream" || status=$?
+stream=
+[ "$status" -eq 0 ] || { echo "the stream ended with status $status"; cat "$dir/stream.log"; exit 1; }
 echo "resident memory after the first simulated hour ${rss_first} KiB, at the end ${rss_last} KiB"
 growth=$((rss_last - rss_first))
 [ "${growth#-}" -le 1024 ] || { echo "resident memory moved by ${growth} KiB"; exit 1; }

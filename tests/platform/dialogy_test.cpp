@@ -56,12 +56,17 @@ private slots:
 
     void escapeInAControlClosesTheWindow_data() {
         QTest::addColumn<bool>("dialog");
-        QTest::newRow("dialog") << true;
-        QTest::newRow("window") << false;
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("dialog") << true << int(Qt::NoModifier);
+        QTest::newRow("window") << false << int(Qt::NoModifier);
+        QTest::newRow("window, Shift+Esc") << false << int(Qt::ShiftModifier);
+        QTest::newRow("window, Ctrl+Esc") << false << int(Qt::ControlModifier);
+        QTest::newRow("window, Alt+Esc") << false << int(Qt::AltModifier);
     }
 
     void escapeInAControlClosesTheWindow() {
         QFETCH(bool, dialog);
+        QFETCH(int, modifiers);
         std::unique_ptr<QWidget> window;
         QLineEdit* edit = nullptr;
         if (dialog) {
@@ -79,7 +84,7 @@ private slots:
         QTest::keyClick(edit, Qt::Key_A);
         QCOMPARE(edit->text(), QStringLiteral("a"));
         QVERIFY(window->isVisible());
-        QTest::keyClick(edit, Qt::Key_Escape);
+        QTest::keyClick(edit, Qt::Key_Escape, static_cast<Qt::KeyboardModifiers>(modifiers));
         QVERIFY(!window->isVisible());
         if (dialog)
             QCOMPARE(static_cast<QDialog*>(window.get())->result(), int(QDialog::Rejected));

@@ -48,6 +48,7 @@ private slots:
         timer.Tick();
         QCOMPARE(ticks, 1);
         QCOMPARE(messages.Texts(), QStringList{QStringLiteral("Input/output error")});
+        QCOMPARE(messages.shown[0].request.kind, MsgKind::Error);
         QVERIFY(timer.Enabled());
         QCOMPARE(timer.Interval(), 1000);
 

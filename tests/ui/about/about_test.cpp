@@ -458,7 +458,6 @@ void AboutTest::missingResource() {
 
 void AboutTest::closes_data() {
     QTest::addColumn<QString>("how");
-    QTest::newRow("Esc on the dialog") << "esc";
     QTest::newRow("Tab to Fnord, Space") << "tab space";
     QTest::newRow("Esc in a memo") << "esc memo";
     QTest::newRow("Fnord button") << "fnord";
@@ -475,9 +474,7 @@ void AboutTest::closes() {
         QTRY_VERIFY(form.isVisible());
         form.activateWindow();
         form.PageControl1->setCurrentWidget(form.TabSheet_Help);
-        if (how == QLatin1String("esc")) {
-            QTest::keyClick(&form, Qt::Key_Escape);
-        } else if (how == QLatin1String("esc memo")) {
+        if (how == QLatin1String("esc memo")) {
             form.Memo1->setFocus();
             QTest::keyClick(form.Memo1, Qt::Key_Escape);
         } else if (how == QLatin1String("fnord")) {

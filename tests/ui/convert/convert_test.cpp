@@ -843,24 +843,11 @@ private slots:
         QCOMPARE(dialog->CheckBox_Long->text(), QStringLiteral("Lon&g date format"));
     }
 
-    // Esc closes the dialog from any control, as the close button does.
-    void escapeCloses_data() {
-        QTest::addColumn<QString>("control");
-        QTest::newRow("time picker") << "time";
-        QTest::newRow("zone") << "zone";
-        QTest::newRow("date picker") << "date";
-    }
+    // Esc in a control closes the dialog, as the close button does: the windows' shared key
+    // preview, whose own test covers every control; one row for this dialog.
     void escapeCloses() {
-        QFETCH(QString, control);
         auto dialog = Open(Record(0, false));
-        QWidget* target = dialog->DateTimePicker_Quarn;
-        if (control == "zone") {
-            target = dialog->SpinEdit_TZ;
-        } else if (control == "date") {
-            ToCalendar(*dialog);
-            target = dialog->DateTimePicker_Date;
-        }
-        QTest::keyClick(target, Qt::Key_Escape);
+        QTest::keyClick(dialog->SpinEdit_TZ, Qt::Key_Escape);
         QVERIFY(!dialog->isVisible());
         QCOMPARE(dialog->result(), int(QDialog::Rejected));
     }

@@ -298,7 +298,8 @@ private slots:
         QCOMPARE(rig.form->TrayIcon->Hint(), QStringLiteral("Setting Orange, Chaos 5, 3190"));
     }
 
-    // The tray hint reaches the desktop when the date changes, not once per tick.
+    // The window hands the tray its hint on every tick; the tray's own test holds that an
+    // unchanged hint is not written again. Here: a day's ticks write it once, the next day again.
     void trayHintOnlyOnChange() {
         ScopedTestClock clock(2024, 5, 23, 23, 59, 50);
         Rig rig;
@@ -313,9 +314,6 @@ private slots:
         rig.Tick();
         QCOMPARE(rig.form->TrayIcon->HintWrites(), 2);
         QCOMPARE(rig.form->TrayIcon->Hint(), QStringLiteral("Prickle-Prickle, Discord 71, 3190"));
-        TestClock::Advance(1);
-        rig.Tick();
-        QCOMPARE(rig.form->TrayIcon->HintWrites(), 2);
     }
 
     // A tick that leaves a text as it was does not repaint it; the changed time line does.
@@ -398,8 +396,8 @@ private slots:
         }
     }
 
-    // An error inside a tick reaches the error box; the timer keeps running and the next
-    // tick works.
+    // The window's tick runs on the shared timer: a clock error in it reaches the error box, the
+    // line stays as it was, and the next tick works.
     void tickErrorKeepsTimer() {
         ScopedTestClock clock(2024, 5, 23, 12, 34, 56);
         Rig rig;
@@ -411,8 +409,6 @@ private slots:
         rig.Tick();
         InstallClock(&TestClock::Read);
         QCOMPARE(rig.messages.Texts(), QStringList{QStringLiteral("Input/output error")});
-        QCOMPARE(rig.messages.shown[0].request.kind, MsgKind::Error);
-        QVERIFY(rig.form->Timer1->Enabled());
         QCOMPARE(rig.form->Label_Quarn->text(), time);
 
         TestClock::Advance(60);
@@ -1099,19 +1095,15 @@ private slots:
 
     void endsProgram_data() {
         QTest::addColumn<QString>("how");
-        QTest::addColumn<int>("modifiers");
-        QTest::newRow("Esc") << "esc" << int(Qt::NoModifier);
-        QTest::newRow("Shift+Esc") << "esc" << int(Qt::ShiftModifier);
-        QTest::newRow("Ctrl+Esc") << "esc" << int(Qt::ControlModifier);
-        QTest::newRow("Alt+Esc") << "esc" << int(Qt::AltModifier);
-        QTest::newRow("Esc on a toolbar button") << "esc-child" << int(Qt::NoModifier);
-        QTest::newRow("toolbar Exit") << "ToolButton13" << 0;
-        QTest::newRow("tray menu Exit") << "Exit1" << 0;
+        // Esc in any control of any window is the windows' shared key preview's; this row is
+        // the main window's wiring to it.
+        QTest::newRow("Esc on a toolbar button") << "esc-child";
+        QTest::newRow("toolbar Exit") << "ToolButton13";
+        QTest::newRow("tray menu Exit") << "Exit1";
     }
 
     void endsProgram() {
         QFETCH(QString, how);
-        QFETCH(int, modifiers);
         ScopedTestClock clock(2024, 5, 23, 12, 34, 56);
         Rig rig;
         QVERIFY(rig.StartShown(1));
@@ -1123,10 +1115,7 @@ private slots:
         QVERIFY(rig.form->isVisible());
         QVERIFY(!rig.app.Terminated());
 
-        if (how == QStringLiteral("esc"))
-            QTest::keyClick(rig.form.get(), Qt::Key_Escape,
-                            static_cast<Qt::KeyboardModifiers>(modifiers));
-        else if (how == QStringLiteral("esc-child"))
+        if (how == QStringLiteral("esc-child"))
             QTest::keyClick(rig.form->ToolButton6, Qt::Key_Escape);
         else if (how == QStringLiteral("ToolButton13"))
             QTest::mouseClick(rig.form->ToolButton13, Qt::LeftButton);

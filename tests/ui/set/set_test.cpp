@@ -446,7 +446,7 @@ private slots:
     // Every way out but OK gives the Cancel result, in a real modal run.
     void cancelWays_data() {
         QTest::addColumn<QString>("way");
-        QTest::newRow("Esc") << "esc";
+        // Esc in any control is the windows' shared key preview's; one row for this dialog.
         QTest::newRow("Esc on the track bar") << "esc-bar";
         QTest::newRow("Cancel button") << "cancel";
         QTest::newRow("close box") << "close";
@@ -458,9 +458,7 @@ private slots:
         HandOver(dialog, 2, false, false);
         OnNextTurn([&dialog, way] {
             QTest::keyClick(dialog.TrackBar_TZ, Qt::Key_Up);  // a change that must not count
-            if (way == QLatin1String("esc")) {
-                QTest::keyClick(&dialog, Qt::Key_Escape);
-            } else if (way == QLatin1String("esc-bar")) {
+            if (way == QLatin1String("esc-bar")) {
                 QTest::keyClick(dialog.TrackBar_TZ, Qt::Key_Escape);
             } else if (way == QLatin1String("cancel")) {
                 dialog.BitBtn2->click();

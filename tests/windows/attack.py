@@ -16,17 +16,20 @@ import subprocess
 import sys
 import tempfile
 
+sys.dont_write_bytecode = True  # nothing written into the source tree
+sys.path.append(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from settings_file import ZONE_UNSET, settings_bytes  # noqa: E402
+
 WINE_RUN = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts",
                         "wine_run.sh")
-HEADER = b"\x0fQuarn:5.23-d-42"
-# A good settings file: the header, then a record (zone 2).
-GOOD = HEADER + bytes([0x03, 0x5C, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00])
+# A good settings file: zone 2.
+GOOD = settings_bytes(2)
 SNAPSHOT = b"date\r\ntime\r\n"
 # Wine's words for the system's codes, and Quarn's own for a file that is no regular file.
 ACCESS_DENIED = "Access denied."
 NOT_REGULAR = "Not a regular file"
-# What a first start writes: the header, then the defaults.
-FRESH = HEADER + bytes([0x03, 0x5C, 0x00, 0x00, 0x7F, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00])
+# What a first start writes: the defaults.
+FRESH = settings_bytes(ZONE_UNSET)
 
 # name, file, what sits there, what the user is told and how it ends ("{path}" the file), what
 # the path holds after. "in config" things put Quarn's files in %APPDATA%\Quarn: the program's

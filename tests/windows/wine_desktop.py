@@ -25,6 +25,7 @@ sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.append(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import desktop_kit  # noqa: E402
 from desktop_kit import WAIT, start_xvfb, stop, wm_running, write_png, x_screen  # noqa: E402
+from settings_file import HEADER  # noqa: E402
 
 TITLE = "QUARN: Vantimor, ver 5.23-d-42"
 SETTINGS = "QUARN: Settings"
@@ -36,8 +37,6 @@ PORTABLE = sorted([
     "styles/qwindowsvistastyle.dll", "libgcc_s_seh-1.dll", "libstdc++-6.dll",
     "libwinpthread-1.dll",
 ])
-# The settings file: its length byte and its header, then the record.
-HEADER = b"\x0fQuarn:5.23-d-42"
 RUN_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Run"
 WEEKDAYS = ["Sweetmorn", "BoomTime", "Pungenday", "PricklePrickle", "Setting Orange"]
 DDATE_WEEKDAYS = ["Sweetmorn", "Boomtime", "Pungenday", "Prickle-Prickle", "Setting Orange"]

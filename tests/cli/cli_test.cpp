@@ -818,7 +818,9 @@ TEST_F(QuarnProcess, CalendarOfTodaysSeasonMarksToday) {
 class QuarnStream : public QuarnProcess {
 protected:
     // Starts quarn with the arguments, its output on a pipe (whose reader is closed at once
-    // when closedReader), on a clock that runs from fakeStart at rate times real time.
+    // when closedReader), on a clock that runs from fakeStart at rate times real time. Its
+    // callers wrap it in ASSERT_NO_FATAL_FAILURE: a failed start ends the test at once instead
+    // of leaving it to wait a minute for lines.
     void Start(std::vector<std::string> arguments, const char* fakeStart = nullptr, int rate = 1,
                bool closedReader = false) {
         std::string preload;
@@ -935,7 +937,8 @@ protected:
 // at :36, :48 and midnight, where St. Tib's Day begins; date and time change together there
 // and make one line. 23:59 UTC is 1116 minutes after 05:23: hour 201, minute 1; 00:00 is 1117.
 TEST_F(QuarnStream, SpeaksOnceForEachChangeAcrossMidnight) {
-    Start({"--follow", "--zone", "0", "+%{%B %d%}|%T"}, "2024-02-28 23:59:30", 10);
+    ASSERT_NO_FATAL_FAILURE(
+        Start({"--follow", "--zone", "0", "+%{%B %d%}|%T"}, "2024-02-28 23:59:30", 10));
     EXPECT_EQ(Lines(5), (std::vector<std::string>{
                             "Chaos 59|201:01:02 (1)",
                             "Chaos 59|201:01:03 (1)",
@@ -949,7 +952,8 @@ TEST_F(QuarnStream, SpeaksOnceForEachChangeAcrossMidnight) {
 
 // The two lines, or JSON for a bar, as --print writes them, each time they change.
 TEST_F(QuarnStream, JsonLinesFollowTheClock) {
-    Start({"-f", "--json", "--zone", "0", "+%T"}, "2024-02-29 07:18:55", 10);
+    ASSERT_NO_FATAL_FAILURE(
+        Start({"-f", "--json", "--zone", "0", "+%T"}, "2024-02-29 07:18:55", 10));
     EXPECT_EQ(Lines(2),
               (std::vector<std::string>{
                   "{\"text\":\"0:05:00 (1)\",\"tooltip\":\"St. Tibs' Day, day 0 of , YOLD: "
@@ -962,7 +966,7 @@ TEST_F(QuarnStream, JsonLinesFollowTheClock) {
 // A bar that restarts closes the stream's output: the stream ends with status 0, whether it
 // learns it asleep or on its next write.
 TEST_F(QuarnStream, ClosedOutputEndsItWithStatus0) {
-    Start({"--follow", "--zone", "0", "+%T"});
+    ASSERT_NO_FATAL_FAILURE(Start({"--follow", "--zone", "0", "+%T"}));
     ASSERT_EQ(Lines(1).size(), 1u);
     CloseReader();
     EXPECT_EQ(Ended(), 0);
@@ -970,7 +974,7 @@ TEST_F(QuarnStream, ClosedOutputEndsItWithStatus0) {
 }
 
 TEST_F(QuarnStream, AReaderGoneBeforeTheFirstLineEndsItWithStatus0) {
-    Start({"--follow", "--zone", "0", "+%T"}, nullptr, 1, true);
+    ASSERT_NO_FATAL_FAILURE(Start({"--follow", "--zone", "0", "+%T"}, nullptr, 1, true));
     EXPECT_EQ(Ended(), 0);
     EXPECT_EQ(Errors(), "");
 }

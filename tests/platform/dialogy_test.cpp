@@ -54,19 +54,22 @@ private slots:
         QVERIFY(messages.shown.empty());
     }
 
-    void escapeInAControlClosesTheWindow_data() {
+    void escapeClosesTheWindow_data() {
         QTest::addColumn<bool>("dialog");
         QTest::addColumn<int>("modifiers");
-        QTest::newRow("dialog") << true << int(Qt::NoModifier);
-        QTest::newRow("window") << false << int(Qt::NoModifier);
-        QTest::newRow("window, Shift+Esc") << false << int(Qt::ShiftModifier);
-        QTest::newRow("window, Ctrl+Esc") << false << int(Qt::ControlModifier);
-        QTest::newRow("window, Alt+Esc") << false << int(Qt::AltModifier);
+        QTest::addColumn<bool>("onTheWindow");  // sent to the window itself, not a control
+        QTest::newRow("dialog") << true << int(Qt::NoModifier) << false;
+        QTest::newRow("window") << false << int(Qt::NoModifier) << false;
+        QTest::newRow("window, Shift+Esc") << false << int(Qt::ShiftModifier) << false;
+        QTest::newRow("window, Ctrl+Esc") << false << int(Qt::ControlModifier) << false;
+        QTest::newRow("window, Alt+Esc") << false << int(Qt::AltModifier) << false;
+        QTest::newRow("window, on the window") << false << int(Qt::NoModifier) << true;
     }
 
-    void escapeInAControlClosesTheWindow() {
+    void escapeClosesTheWindow() {
         QFETCH(bool, dialog);
         QFETCH(int, modifiers);
+        QFETCH(bool, onTheWindow);
         std::unique_ptr<QWidget> window;
         QLineEdit* edit = nullptr;
         if (dialog) {
@@ -84,7 +87,8 @@ private slots:
         QTest::keyClick(edit, Qt::Key_A);
         QCOMPARE(edit->text(), QStringLiteral("a"));
         QVERIFY(window->isVisible());
-        QTest::keyClick(edit, Qt::Key_Escape, static_cast<Qt::KeyboardModifiers>(modifiers));
+        QTest::keyClick(onTheWindow ? window.get() : static_cast<QWidget*>(edit), Qt::Key_Escape,
+                        static_cast<Qt::KeyboardModifiers>(modifiers));
         QVERIFY(!window->isVisible());
         if (dialog)
             QCOMPARE(static_cast<QDialog*>(window.get())->result(), int(QDialog::Rejected));

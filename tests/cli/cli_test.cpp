@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "cli/quarn_cli.h"
+#include "tests/support/captured_output.h"
 #include "tests/support/file_fixture.h"
 
 extern char** environ;
@@ -362,15 +363,6 @@ void PrintTo(const BadInput& c, std::ostream* os) {
     *os << c.name;
 }
 
-std::string ReadAll(std::FILE* file) {
-    std::string text;
-    std::rewind(file);
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
-        text.append(buffer, n);
-    return text;
-}
-
 MachineZone ZoneZero() {
     return {0, {}};
 }
@@ -389,12 +381,12 @@ Outcome RunInProcess(const std::vector<std::string>& arguments) {
     services.executablePath = "/nonexistent/quarn";
     services.machineZone = &ZoneZero;
     services.machineZoneAt = &ZoneZeroAt;
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(std::tmpfile(), &std::fclose);
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> err(std::tmpfile(), &std::fclose);
+    const test::TempFile out = test::MakeTempFile();
+    const test::TempFile err = test::MakeTempFile();
     Outcome outcome;
     outcome.status = RunCommandLine(command, services, out.get(), err.get());
-    outcome.out = ReadAll(out.get());
-    outcome.err = ReadAll(err.get());
+    outcome.out = test::ReadAll(out.get());
+    outcome.err = test::ReadAll(err.get());
     return outcome;
 }
 

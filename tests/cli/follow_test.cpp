@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "cli/quarn_cli.h"
+#include "tests/support/captured_output.h"
 #include "tests/support/test_clock.h"
 
 namespace quarn {
@@ -65,14 +66,6 @@ std::unique_ptr<StreamWake> MakeScriptedWake(int) {
     return std::make_unique<ScriptedWake>();
 }
 
-std::string ReadAll(std::FILE* file) {
-    std::string text;
-    std::rewind(file);
-    for (int c; (c = std::fgetc(file)) != EOF;)
-        text.push_back(static_cast<char>(c));
-    return text;
-}
-
 struct FollowCase {
     const char* name;
     std::vector<std::string> arguments;
@@ -112,12 +105,12 @@ TEST_P(FollowTable, SpeaksOnceForEachChange) {
     services.machineZoneAt = &ZoneAt;
     services.clock = &Clock;
     services.streamWake = &MakeScriptedWake;
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(std::tmpfile(), &std::fclose);
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> err(std::tmpfile(), &std::fclose);
+    const test::TempFile out = test::MakeTempFile();
+    const test::TempFile err = test::MakeTempFile();
 
     EXPECT_EQ(RunCommandLine(command, services, out.get(), err.get()), 0);
-    EXPECT_EQ(ReadAll(out.get()), c.out);
-    EXPECT_EQ(ReadAll(err.get()), "");
+    EXPECT_EQ(test::ReadAll(out.get()), c.out);
+    EXPECT_EQ(test::ReadAll(err.get()), "");
     EXPECT_TRUE(script.empty()) << "the stream ended before its reader went away";
     if (!c.delays.empty()) {
         EXPECT_EQ(delays, c.delays);

@@ -20,11 +20,6 @@
 namespace {
 
 int RunWindow(int argc, char* argv[], bool minimized, const char* program) {
-    // Qt would abort without a display: say what is missing instead.
-    if (const std::string reason = quarn::NoDisplayReason(); !reason.empty()) {
-        std::fprintf(stderr, "quarn: %s\n", reason.c_str());
-        return 1;
-    }
     // A request to end waits from here until the handlers are in place, so that it cannot end
     // Quarn with the lock left behind. Held before the application starts threads: they keep it
     // held, and every request goes to this thread.
@@ -36,7 +31,9 @@ int RunWindow(int argc, char* argv[], bool minimized, const char* program) {
     const bool userChose = qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM");
     if (!userChose)
         qputenv("QT_XCB_NO_MITSHM", "1");
+    quarn::NoDisplayExit noDisplay;
     QApplication app(argc, argv);
+    noDisplay.End();
     if (!userChose)
         qunsetenv("QT_XCB_NO_MITSHM");
     QApplication::setStyle(new quarn::DeferredIconStyle);

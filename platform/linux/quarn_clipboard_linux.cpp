@@ -1,13 +1,13 @@
 // Linux: the clipboard without a focused window, through the data-control protocol of wlroots
 // compositors and KDE (zwlr_data_control_manager_v1). Quarn opens a Wayland connection of its
 // own for it at the first such copy, and serves the text to whoever pastes for as long as the
-// selection is Quarn's.
+// selection is Quarn's. libwayland-client is loaded then too: a start on X11 never maps it.
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 #include <wayland-client-core.h>
-#include <wayland-client-protocol.h>
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -17,12 +17,72 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <type_traits>
 
 #include "platform/quarn_clipboard.h"
 
 namespace quarn {
 
 namespace {
+
+// The calls the clipboard makes, and the two interfaces it takes from the library, looked up
+// once it is loaded. The header's inline requests would bind the program to the library.
+struct Wayland {
+    decltype(&::wl_display_connect) display_connect = nullptr;
+    decltype(&::wl_display_disconnect) display_disconnect = nullptr;
+    decltype(&::wl_display_roundtrip) display_roundtrip = nullptr;
+    decltype(&::wl_display_dispatch) display_dispatch = nullptr;
+    decltype(&::wl_display_flush) display_flush = nullptr;
+    decltype(&::wl_display_get_fd) display_get_fd = nullptr;
+    decltype(&::wl_proxy_marshal_flags) proxy_marshal_flags = nullptr;
+    decltype(&::wl_proxy_get_version) proxy_get_version = nullptr;
+    decltype(&::wl_proxy_add_listener) proxy_add_listener = nullptr;
+    decltype(&::wl_proxy_destroy) proxy_destroy = nullptr;
+    const wl_interface* registry_interface = nullptr;
+    const wl_interface* seat_interface = nullptr;
+};
+
+extern const wl_interface* DeviceAndSeat[];
+
+// Loads the library on the first call; nullptr when it is not installed, and no copy is made
+// this way.
+const Wayland* LoadWayland() {
+    static const Wayland* const loaded = []() -> const Wayland* {
+        void* library = dlopen("libwayland-client.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr)
+            return nullptr;
+        static Wayland wayland;
+        bool complete = true;
+        const auto find = [&](auto& symbol, const char* name) {
+            symbol =
+                reinterpret_cast<std::remove_reference_t<decltype(symbol)>>(dlsym(library, name));
+            complete = complete && symbol != nullptr;
+        };
+        find(wayland.display_connect, "wl_display_connect");
+        find(wayland.display_disconnect, "wl_display_disconnect");
+        find(wayland.display_roundtrip, "wl_display_roundtrip");
+        find(wayland.display_dispatch, "wl_display_dispatch");
+        find(wayland.display_flush, "wl_display_flush");
+        find(wayland.display_get_fd, "wl_display_get_fd");
+        find(wayland.proxy_marshal_flags, "wl_proxy_marshal_flags");
+        find(wayland.proxy_get_version, "wl_proxy_get_version");
+        find(wayland.proxy_add_listener, "wl_proxy_add_listener");
+        find(wayland.proxy_destroy, "wl_proxy_destroy");
+        find(wayland.registry_interface, "wl_registry_interface");
+        find(wayland.seat_interface, "wl_seat_interface");
+        if (!complete)
+            return nullptr;
+        DeviceAndSeat[1] = wayland.seat_interface;
+        // Loaded for the rest of the run: the connection lives as long as Quarn's selection.
+        return &wayland;
+    }();
+    return loaded;
+}
+
+// Only after LoadWayland has answered with a library.
+const Wayland& Api() {
+    return *LoadWayland();
+}
 
 // The protocol's interfaces at version 1, as its definition gives them: requests, then events,
 // each with its signature and the interfaces of its object arguments.
@@ -32,7 +92,8 @@ extern const wl_interface DataControlSource;
 extern const wl_interface DataControlOffer;
 
 const wl_interface* SourceType[] = {&DataControlSource};
-const wl_interface* DeviceAndSeat[] = {&DataControlDevice, &wl_seat_interface};
+// The seat's interface is the library's, filled in when it is loaded.
+const wl_interface* DeviceAndSeat[] = {&DataControlDevice, nullptr};
 const wl_interface* OfferType[] = {&DataControlOffer};
 const wl_interface* NoTypes[] = {nullptr, nullptr};
 
@@ -84,6 +145,8 @@ constexpr uint32_t DeviceDestroy = 1;
 constexpr uint32_t SourceOffer = 0;
 constexpr uint32_t SourceDestroy = 1;
 constexpr uint32_t OfferDestroy = 1;
+constexpr uint32_t DisplayGetRegistry = 1;
+constexpr uint32_t RegistryBind = 0;
 
 // What pasting programs ask for plain text.
 constexpr const char* TextTypes[] = {"text/plain;charset=utf-8", "text/plain", "UTF8_STRING",
@@ -91,16 +154,16 @@ constexpr const char* TextTypes[] = {"text/plain;charset=utf-8", "text/plain", "
 
 void Destroy(wl_proxy* proxy, uint32_t opcode) {
     if (proxy != nullptr)
-        wl_proxy_marshal_flags(proxy, opcode, nullptr, wl_proxy_get_version(proxy),
-                               WL_MARSHAL_FLAG_DESTROY);
+        Api().proxy_marshal_flags(proxy, opcode, nullptr, Api().proxy_get_version(proxy),
+                                  WL_MARSHAL_FLAG_DESTROY);
 }
 
 // A table of handlers, one per event, in the events' order: libwayland takes it as an array of
 // functions, which it never writes to.
 template <typename Handlers>
 void Listen(wl_proxy* proxy, const Handlers& handlers, void* data) {
-    wl_proxy_add_listener(proxy, reinterpret_cast<void (**)()>(const_cast<Handlers*>(&handlers)),
-                          data);
+    Api().proxy_add_listener(proxy, reinterpret_cast<void (**)()>(const_cast<Handlers*>(&handlers)),
+                             data);
 }
 
 // A text written whole to a pipe; a reader that went away costs the write, not Quarn (SIGPIPE
@@ -140,21 +203,17 @@ public:
         if (!Connect())
             return false;
         if (device_ == nullptr) {
-            device_ = wl_proxy_marshal_flags(manager_, ManagerGetDevice, &DataControlDevice,
-                                             wl_proxy_get_version(manager_), 0, nullptr, seat_);
+            device_ = Request(manager_, ManagerGetDevice, &DataControlDevice, nullptr, seat_);
             Listen(device_, DeviceHandlers, this);
         }
-        wl_proxy* source = wl_proxy_marshal_flags(manager_, ManagerCreateSource, &DataControlSource,
-                                                  wl_proxy_get_version(manager_), 0, nullptr);
+        wl_proxy* source = Request(manager_, ManagerCreateSource, &DataControlSource, nullptr);
         Listen(source, SourceHandlers, this);
         for (const char* type : TextTypes)
-            wl_proxy_marshal_flags(source, SourceOffer, nullptr, wl_proxy_get_version(source), 0,
-                                   type);
+            Request(source, SourceOffer, nullptr, type);
         sources_[source] = text.toUtf8();
-        wl_proxy_marshal_flags(device_, DeviceSetSelection, nullptr, wl_proxy_get_version(device_),
-                               0, source);
+        Request(device_, DeviceSetSelection, nullptr, source);
         // The compositor's answer to the selection, or its error, before the copy is told done.
-        if (wl_display_roundtrip(display_) < 0) {
+        if (Api().display_roundtrip(display_) < 0) {
             Disconnect();
             return false;
         }
@@ -162,6 +221,10 @@ public:
     }
 
 private:
+    struct RegistryListener {
+        void (*global)(void*, wl_proxy*, uint32_t, const char*, uint32_t);
+        void (*globalRemove)(void*, wl_proxy*, uint32_t);
+    };
     struct DeviceListener {
         void (*dataOffer)(void*, wl_proxy*, wl_proxy*);
         void (*selection)(void*, wl_proxy*, wl_proxy*);
@@ -172,37 +235,47 @@ private:
         void (*cancelled)(void*, wl_proxy*);
     };
 
-    static const wl_registry_listener RegistryHandlers;
+    // A request on an object, at the object's version.
+    template <typename... Arguments>
+    static wl_proxy* Request(wl_proxy* proxy, uint32_t opcode, const wl_interface* made,
+                             Arguments... arguments) {
+        return Api().proxy_marshal_flags(proxy, opcode, made, Api().proxy_get_version(proxy), 0,
+                                         arguments...);
+    }
+
+    static const RegistryListener RegistryHandlers;
     static const DeviceListener DeviceHandlers;
     static const SourceListener SourceHandlers;
 
     bool Connect() {
         if (display_ != nullptr)
             return true;
-        if (unavailable_)
+        if (unavailable_ || LoadWayland() == nullptr)
             return false;
-        display_ = wl_display_connect(nullptr);
+        display_ = Api().display_connect(nullptr);
         if (display_ == nullptr)
             return false;
-        registry_ = wl_display_get_registry(display_);
-        wl_registry_add_listener(registry_, &RegistryHandlers, this);
-        if (wl_display_roundtrip(display_) < 0 || manager_ == nullptr || seat_ == nullptr) {
+        registry_ = Request(reinterpret_cast<wl_proxy*>(display_), DisplayGetRegistry,
+                            Api().registry_interface, nullptr);
+        Listen(registry_, RegistryHandlers, this);
+        if (Api().display_roundtrip(display_) < 0 || manager_ == nullptr || seat_ == nullptr) {
             // A compositor without the protocol does not grow one while it runs.
             unavailable_ = manager_ == nullptr;
             Disconnect();
             return false;
         }
-        notifier_ = new QSocketNotifier(wl_display_get_fd(display_), QSocketNotifier::Read, this);
+        notifier_ =
+            new QSocketNotifier(Api().display_get_fd(display_), QSocketNotifier::Read, this);
         connect(notifier_, &QSocketNotifier::activated, this, [this] { Dispatch(); });
         return true;
     }
 
     void Dispatch() {
-        if (wl_display_dispatch(display_) < 0) {
+        if (Api().display_dispatch(display_) < 0) {
             Disconnect();
             return;
         }
-        wl_display_flush(display_);
+        Api().display_flush(display_);
     }
 
     void Disconnect() {
@@ -218,29 +291,33 @@ private:
         Destroy(manager_, ManagerDestroy);
         manager_ = nullptr;
         if (seat_ != nullptr)
-            wl_proxy_destroy(reinterpret_cast<wl_proxy*>(seat_));
+            Api().proxy_destroy(seat_);
         seat_ = nullptr;
         if (registry_ != nullptr)
-            wl_registry_destroy(registry_);
+            Api().proxy_destroy(registry_);
         registry_ = nullptr;
         if (display_ != nullptr)
-            wl_display_disconnect(display_);
+            Api().display_disconnect(display_);
         display_ = nullptr;
     }
 
-    static void Global(void* data, wl_registry* registry, uint32_t name, const char* interface,
-                       uint32_t) {
-        auto* self = static_cast<DataControl*>(data);
-        if (std::strcmp(interface, DataControlManager.name) == 0 && self->manager_ == nullptr) {
-            self->manager_ =
-                static_cast<wl_proxy*>(wl_registry_bind(registry, name, &DataControlManager, 1));
-        } else if (std::strcmp(interface, wl_seat_interface.name) == 0 && self->seat_ == nullptr) {
-            self->seat_ =
-                static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
-        }
+    // Version 1 of the object the registry names; the bind request's new_id also carries the
+    // interface's name and version.
+    static wl_proxy* Bind(wl_proxy* registry, uint32_t name, const wl_interface* interface) {
+        return Api().proxy_marshal_flags(registry, RegistryBind, interface, 1, 0, name,
+                                         interface->name, 1u, nullptr);
     }
 
-    static void GlobalGone(void*, wl_registry*, uint32_t) {}
+    static void Global(void* data, wl_proxy* registry, uint32_t name, const char* interface,
+                       uint32_t) {
+        auto* self = static_cast<DataControl*>(data);
+        if (std::strcmp(interface, DataControlManager.name) == 0 && self->manager_ == nullptr)
+            self->manager_ = Bind(registry, name, &DataControlManager);
+        else if (std::strcmp(interface, Api().seat_interface->name) == 0 && self->seat_ == nullptr)
+            self->seat_ = Bind(registry, name, Api().seat_interface);
+    }
+
+    static void GlobalGone(void*, wl_proxy*, uint32_t) {}
 
     static void DataOffer(void*, wl_proxy*, wl_proxy*) {}
 
@@ -278,8 +355,8 @@ private:
     }
 
     wl_display* display_ = nullptr;
-    wl_registry* registry_ = nullptr;
-    wl_seat* seat_ = nullptr;
+    wl_proxy* registry_ = nullptr;
+    wl_proxy* seat_ = nullptr;
     wl_proxy* manager_ = nullptr;
     wl_proxy* device_ = nullptr;
     wl_proxy* offer_ = nullptr;
@@ -288,8 +365,8 @@ private:
     bool unavailable_ = false;
 };
 
-const wl_registry_listener DataControl::RegistryHandlers = {&DataControl::Global,
-                                                            &DataControl::GlobalGone};
+const DataControl::RegistryListener DataControl::RegistryHandlers = {&DataControl::Global,
+                                                                     &DataControl::GlobalGone};
 const DataControl::DeviceListener DataControl::DeviceHandlers = {
     &DataControl::DataOffer, &DataControl::Selection, &DataControl::Finished};
 const DataControl::SourceListener DataControl::SourceHandlers = {&DataControl::Send,

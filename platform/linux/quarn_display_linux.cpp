@@ -1,4 +1,5 @@
-// Linux: a window needs a Wayland compositor or an X server that answers.
+// Linux: a window needs a Wayland compositor or an X server that answers; asked once Qt found
+// none.
 
 #include "platform/quarn_display.h"
 
@@ -43,9 +44,8 @@ bool WaylandAnswers(const std::string& display) {
     return ok;
 }
 
-// Through libxcb, which Qt's X11 platform loads anyway: it knows every form of DISPLAY and
-// the authority file. The library stays loaded for Qt, which would otherwise load and
-// relocate it and the libraries it needs a second time.
+// Through libxcb, as Qt's X11 platform connects: it knows every form of DISPLAY and the
+// authority file.
 bool X11Answers(const std::string& display) {
     if (display.empty())
         return false;

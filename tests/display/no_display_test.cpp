@@ -8,6 +8,8 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -41,33 +43,44 @@ void PrintTo(const Case& c, std::ostream* os) {
 
 class NoDisplayTest : public testing::TestWithParam<Case> {};
 
-TEST_P(NoDisplayTest, OneLineOnStderrAndStatus1) {
-    const Case& c = GetParam();
-    QTemporaryDir runtime;
-    ASSERT_TRUE(runtime.isValid());
+// The windowed start with nothing of the session's display in its environment but what is given.
+Outcome StartWindow(const QString& runtime,
+                    const std::vector<std::pair<const char*, QString>>& given) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         env.remove(QString::fromLatin1(name));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-    if (*c.platform != '\0')
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QString::fromLatin1(c.platform));
-    if (*c.wayland != '\0')
-        env.insert(QStringLiteral("WAYLAND_DISPLAY"), QString::fromLatin1(c.wayland));
-    QString display;
-    if (c.deadX11) {
-        display = DeadX11Display();
-        env.insert(QStringLiteral("DISPLAY"), display);
-    }
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    for (const auto& [name, value] : given)
+        env.insert(QString::fromLatin1(name), value);
 
     QProcess process;
     process.setProcessEnvironment(env);
     process.start(QStringLiteral(QUARN_EXECUTABLE), {});
-    ASSERT_TRUE(process.waitForFinished(120000)) << "still running";
     Outcome run;
+    if (!process.waitForFinished(120000)) {
+        run.err = "still running";
+        return run;
+    }
     run.crashed = process.exitStatus() != QProcess::NormalExit;
     run.status = process.exitCode();
     run.out = process.readAllStandardOutput().toStdString();
     run.err = process.readAllStandardError().toStdString();
+    return run;
+}
+
+TEST_P(NoDisplayTest, OneLineOnStderrAndStatus1) {
+    const Case& c = GetParam();
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    const QString display = c.deadX11 ? DeadX11Display() : QString();
+    std::vector<std::pair<const char*, QString>> given;
+    if (*c.platform != '\0')
+        given.emplace_back("QT_QPA_PLATFORM", QString::fromLatin1(c.platform));
+    if (*c.wayland != '\0')
+        given.emplace_back("WAYLAND_DISPLAY", QString::fromLatin1(c.wayland));
+    if (c.deadX11)
+        given.emplace_back("DISPLAY", display);
+    const Outcome run = StartWindow(runtime.path(), given);
 
     std::string expected = std::string("quarn: ") + c.expected;
     const std::size_t mark = expected.find("%d");
@@ -92,5 +105,17 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"WaylandAskedBothDead", "wayland", "quarn-test-none", true,
              "cannot connect to the Wayland display \"quarn-test-none\""}),
     [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+// A platform that fails for another reason than a display: Qt's own words, status 1, no abort.
+TEST(NoDisplay, AnotherPlatformFailureGivesQtsWordsAndStatus1) {
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    const Outcome run =
+        StartWindow(runtime.path(), {{"QT_QPA_PLATFORM", QStringLiteral("quarn-test-none")}});
+    EXPECT_FALSE(run.crashed) << run.err;
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("\"quarn-test-none\""), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("quarn: "), std::string::npos) << run.err;
+}
 
 }  // namespace

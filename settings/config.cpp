@@ -3,7 +3,6 @@
 #include <fcntl.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <memory>
 #include <system_error>
 
@@ -154,8 +153,7 @@ PeekVerdict PeekConfig(ConfigRecord& record, std::string_view executablePath) {
         throw;
     }
     // The file layer lets character devices pass; what a look at the settings reads is a file.
-    std::error_code ignored;
-    if (std::filesystem::is_character_file(name, ignored)) {
+    if (file->IsDevice()) {
         posix::Fail("Cannot open", name, MakeErrorCode(FileProblem::NotRegular));
     }
     ConfigRecord read = record;

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "settings/file_error.h"
 
@@ -51,6 +52,9 @@ public:
     // Takes the access rights of the file at model (Windows: ReplaceFileW keeps them).
     void CopyAccessOf(const std::string& model);
 
+    // Whether what was opened is a character device (/dev/null; NUL on Windows).
+    bool IsDevice() const;
+
     const std::string& Path() const { return path_; }
 
 private:
@@ -86,6 +90,10 @@ void SyncFolder(const std::string& folder, std::string_view what);
 
 // Removes a file unchecked: only used to clean up when an error is already on its way.
 void Remove(const std::string& path) noexcept;
+
+// The names of the regular files in folder ("" for the current one), links not followed; none
+// when it cannot be read.
+std::vector<std::string> RegularFilesIn(const std::string& folder);
 
 // Full path of the running executable, empty when the system cannot tell.
 std::string ExecutablePath();

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <optional>
 #include <system_error>
 
@@ -75,18 +74,11 @@ bool LeftoverPid(std::string_view name, std::string_view base, long& pid) {
 // A save killed between writing its temporary file and the rename leaves that file behind.
 // Ours, by their exact name, go: this process's and those of processes that are gone.
 void RemoveLeftovers(std::string_view folder, std::string_view base) {
-    namespace fs = std::filesystem;
-    std::error_code error;
-    const fs::path dir = folder.empty() ? fs::path(".") : fs::path(std::string(folder));
-    for (fs::directory_iterator it(dir, error), end; !error && it != end; it.increment(error)) {
+    for (const std::string& name : posix::RegularFilesIn(std::string(folder))) {
         long pid = 0;
-        if (!LeftoverPid(it->path().filename().string(), base, pid) ||
-            (pid != posix::ProcessId() && posix::ProcessRunning(pid))) {
-            continue;
-        }
-        std::error_code ignored;
-        if (it->symlink_status(ignored).type() == fs::file_type::regular) {
-            fs::remove(it->path(), ignored);
+        if (LeftoverPid(name, base, pid) &&
+            (pid == posix::ProcessId() || !posix::ProcessRunning(pid))) {
+            posix::Remove(std::string(folder) + name);
         }
     }
 }

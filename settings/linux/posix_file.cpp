@@ -1,5 +1,6 @@
 #include "settings/posix_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
@@ -139,6 +140,11 @@ void File::Sync() {
     }
 }
 
+bool File::IsDevice() const {
+    struct stat info {};
+    return ::fstat(fd_, &info) == 0 && S_ISCHR(info.st_mode);
+}
+
 void File::CopyAccessOf(const std::string& model) {
     struct stat info {};
     if (::stat(model.c_str(), &info) != 0 || ::fchmod(fd_, info.st_mode & 07777) != 0) {
@@ -207,6 +213,28 @@ void SyncFolder(const std::string& folder, std::string_view what) {
 
 void Remove(const std::string& path) noexcept {
     ::unlink(path.c_str());
+}
+
+std::vector<std::string> RegularFilesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    const std::string open = folder.empty() ? std::string(".") : folder;
+    DIR* dir = ::opendir(open.c_str());
+    if (dir == nullptr) {
+        return names;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        struct stat info {};
+        const bool regular =
+            entry->d_type == DT_REG ||
+            (entry->d_type == DT_UNKNOWN &&
+             ::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+             S_ISREG(info.st_mode));
+        if (regular) {
+            names.emplace_back(entry->d_name);
+        }
+    }
+    ::closedir(dir);
+    return names;
 }
 
 std::string ExecutablePath() {

@@ -8,6 +8,7 @@
 #include <string>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "settings/posix_file.h"
 #include "settings/windows/wide_text.h"
@@ -152,6 +153,10 @@ void File::Sync() {
     }
 }
 
+bool File::IsDevice() const {
+    return ::GetFileType(handle_) == FILE_TYPE_CHAR;
+}
+
 void File::CopyAccessOf(const std::string& model) {
     // ReplaceFileW keeps the old file's security; its attributes (hidden, say) are set here,
     // as not every ReplaceFileW keeps them.
@@ -222,6 +227,26 @@ void SyncFolder(const std::string& folder, std::string_view what) {
 
 void Remove(const std::string& path) noexcept {
     ::DeleteFileW(Widen(path).c_str());
+}
+
+std::vector<std::string> RegularFilesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = ::FindFirstFileExW(Widen(folder + "*").c_str(), FindExInfoBasic, &found,
+                                             FindExSearchNameMatch, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE) {
+        return names;
+    }
+    // A link is a reparse point; folders and devices are no files.
+    constexpr DWORD NotAFile =
+        FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE;
+    do {
+        if ((found.dwFileAttributes & NotAFile) == 0) {
+            names.push_back(Narrow(found.cFileName));
+        }
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+    return names;
 }
 
 long ProcessId() {

@@ -702,6 +702,30 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<SpecialCase>& info) { return info.param.name; });
 #endif
 
+#ifndef _WIN32
+// A look at the settings reads a file: a device in its place (which the file layer opens, as
+// /dev/null is one) is refused, named, and read no further.
+TEST_F(ConfigFileTest, ALookAtTheSettingsRefusesADevice) {
+    for (const char* device : {"/dev/null", "/dev/zero"}) {
+        fs::remove(cfg);
+        fs::create_symlink(device, cfg);
+        ConfigRecord record = StartRecord();
+        try {
+            PeekConfig(record, exe);
+            ADD_FAILURE() << device << ": no error";
+        } catch (const FileError& error) {
+            EXPECT_EQ(error.Path(), cfg.string()) << device;
+            EXPECT_EQ(error.code(), MakeErrorCode(FileProblem::NotRegular)) << device;
+        }
+    }
+    // A file is read.
+    fs::remove(cfg);
+    SaveConfig(StartRecord(), exe);
+    ConfigRecord record = StartRecord();
+    EXPECT_EQ(PeekConfig(record, exe), PeekVerdict::Loaded);
+}
+#endif
+
 TEST(FileErrorText, NotARegularFileReadsSo) {
     EXPECT_EQ(MakeErrorCode(FileProblem::NotRegular).message(), "Not a regular file");
 }
@@ -753,9 +777,11 @@ TEST_F(ConfigFileTest, ASuccessfulSaveRemovesOnlyOurLeftovers) {
     for (const std::string& name : kept) {
         WriteFile(folder.Path() / name, {1, 2});
     }
-    // A folder by that name is not a file we made.
+    // A folder by that name is not a file we made, nor is a link.
     const std::string folderLike = ".quarn.cfg." + gone + "-1.tmp";
     fs::create_directory(folder.Path() / folderLike);
+    const std::string linkLike = ".quarn.cfg." + gone + "-2.tmp";
+    fs::create_symlink("other.txt", folder.Path() / linkLike);
 
     ConfigRecord record = StartRecord();
     record.TimeZone = 3;
@@ -768,6 +794,7 @@ TEST_F(ConfigFileTest, ASuccessfulSaveRemovesOnlyOurLeftovers) {
         EXPECT_TRUE(fs::exists(folder.Path() / name)) << name;
     }
     EXPECT_TRUE(fs::is_directory(folder.Path() / folderLike));
+    EXPECT_TRUE(fs::is_symlink(folder.Path() / linkLike));
 }
 #endif
 

@@ -3,7 +3,6 @@
 // own for it at the first such copy, and serves the text to whoever pastes for as long as the
 // selection is Quarn's. libwayland-client is loaded then too: a start on X11 never maps it.
 
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -17,8 +16,8 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
-#include <type_traits>
 
+#include "platform/linux/loaded_library.h"
 #include "platform/quarn_clipboard.h"
 
 namespace quarn {
@@ -48,32 +47,23 @@ extern const wl_interface* DeviceAndSeat[];
 // this way.
 const Wayland* LoadWayland() {
     static const Wayland* const loaded = []() -> const Wayland* {
-        void* library = dlopen("libwayland-client.so.0", RTLD_NOW | RTLD_LOCAL);
-        if (library == nullptr)
-            return nullptr;
+        LoadedLibrary library("libwayland-client.so.0");
         static Wayland wayland;
-        bool complete = true;
-        const auto find = [&](auto& symbol, const char* name) {
-            symbol =
-                reinterpret_cast<std::remove_reference_t<decltype(symbol)>>(dlsym(library, name));
-            complete = complete && symbol != nullptr;
-        };
-        find(wayland.display_connect, "wl_display_connect");
-        find(wayland.display_disconnect, "wl_display_disconnect");
-        find(wayland.display_roundtrip, "wl_display_roundtrip");
-        find(wayland.display_dispatch, "wl_display_dispatch");
-        find(wayland.display_flush, "wl_display_flush");
-        find(wayland.display_get_fd, "wl_display_get_fd");
-        find(wayland.proxy_marshal_flags, "wl_proxy_marshal_flags");
-        find(wayland.proxy_get_version, "wl_proxy_get_version");
-        find(wayland.proxy_add_listener, "wl_proxy_add_listener");
-        find(wayland.proxy_destroy, "wl_proxy_destroy");
-        find(wayland.registry_interface, "wl_registry_interface");
-        find(wayland.seat_interface, "wl_seat_interface");
-        if (!complete)
+        library.Find(wayland.display_connect, "wl_display_connect");
+        library.Find(wayland.display_disconnect, "wl_display_disconnect");
+        library.Find(wayland.display_roundtrip, "wl_display_roundtrip");
+        library.Find(wayland.display_dispatch, "wl_display_dispatch");
+        library.Find(wayland.display_flush, "wl_display_flush");
+        library.Find(wayland.display_get_fd, "wl_display_get_fd");
+        library.Find(wayland.proxy_marshal_flags, "wl_proxy_marshal_flags");
+        library.Find(wayland.proxy_get_version, "wl_proxy_get_version");
+        library.Find(wayland.proxy_add_listener, "wl_proxy_add_listener");
+        library.Find(wayland.proxy_destroy, "wl_proxy_destroy");
+        library.Find(wayland.registry_interface, "wl_registry_interface");
+        library.Find(wayland.seat_interface, "wl_seat_interface");
+        if (!library.Complete())
             return nullptr;
         DeviceAndSeat[1] = wayland.seat_interface;
-        // Loaded for the rest of the run: the connection lives as long as Quarn's selection.
         return &wayland;
     }();
     return loaded;

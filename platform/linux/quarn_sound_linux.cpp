@@ -8,7 +8,6 @@
 // The library and the eleven it pulls in are loaded by the worker when the first sound plays,
 // not at every start of the program: most runs never play one.
 
-#include <dlfcn.h>
 #include <pulse/context.h>
 #include <pulse/mainloop.h>
 #include <pulse/stream.h>
@@ -17,9 +16,9 @@
 #include <mutex>
 #include <optional>
 #include <thread>
-#include <type_traits>
 #include <utility>
 
+#include "platform/linux/loaded_library.h"
 #include "platform/quarn_platform.h"
 #include "platform/quarn_wave.h"
 
@@ -57,41 +56,32 @@ struct Pulse {
 // Loads the library on the first call; nullptr when it is not installed, and no sound plays.
 const Pulse* LoadPulse() {
     static const Pulse* const loaded = []() -> const Pulse* {
-        void* library = dlopen("libpulse.so.0", RTLD_NOW | RTLD_LOCAL);
-        if (library == nullptr)
-            return nullptr;
+        LoadedLibrary library("libpulse.so.0");
         static Pulse pulse;
-        bool complete = true;
-        const auto find = [&](auto& function, const char* name) {
-            function =
-                reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
-            complete = complete && function != nullptr;
-        };
-        find(pulse.mainloop_new, "pa_mainloop_new");
-        find(pulse.mainloop_free, "pa_mainloop_free");
-        find(pulse.mainloop_wakeup, "pa_mainloop_wakeup");
-        find(pulse.mainloop_prepare, "pa_mainloop_prepare");
-        find(pulse.mainloop_poll, "pa_mainloop_poll");
-        find(pulse.mainloop_dispatch, "pa_mainloop_dispatch");
-        find(pulse.mainloop_get_api, "pa_mainloop_get_api");
-        find(pulse.context_new, "pa_context_new");
-        find(pulse.context_set_state_callback, "pa_context_set_state_callback");
-        find(pulse.context_connect, "pa_context_connect");
-        find(pulse.context_disconnect, "pa_context_disconnect");
-        find(pulse.context_unref, "pa_context_unref");
-        find(pulse.context_get_state, "pa_context_get_state");
-        find(pulse.stream_new, "pa_stream_new");
-        find(pulse.stream_set_write_callback, "pa_stream_set_write_callback");
-        find(pulse.stream_connect_playback, "pa_stream_connect_playback");
-        find(pulse.stream_disconnect, "pa_stream_disconnect");
-        find(pulse.stream_get_state, "pa_stream_get_state");
-        find(pulse.stream_set_state_callback, "pa_stream_set_state_callback");
-        find(pulse.stream_unref, "pa_stream_unref");
-        find(pulse.stream_write, "pa_stream_write");
-        find(pulse.stream_drain, "pa_stream_drain");
-        find(pulse.operation_unref, "pa_operation_unref");
-        // The library stays loaded for the rest of the run: its threads may still be winding down.
-        return complete ? &pulse : nullptr;
+        library.Find(pulse.mainloop_new, "pa_mainloop_new");
+        library.Find(pulse.mainloop_free, "pa_mainloop_free");
+        library.Find(pulse.mainloop_wakeup, "pa_mainloop_wakeup");
+        library.Find(pulse.mainloop_prepare, "pa_mainloop_prepare");
+        library.Find(pulse.mainloop_poll, "pa_mainloop_poll");
+        library.Find(pulse.mainloop_dispatch, "pa_mainloop_dispatch");
+        library.Find(pulse.mainloop_get_api, "pa_mainloop_get_api");
+        library.Find(pulse.context_new, "pa_context_new");
+        library.Find(pulse.context_set_state_callback, "pa_context_set_state_callback");
+        library.Find(pulse.context_connect, "pa_context_connect");
+        library.Find(pulse.context_disconnect, "pa_context_disconnect");
+        library.Find(pulse.context_unref, "pa_context_unref");
+        library.Find(pulse.context_get_state, "pa_context_get_state");
+        library.Find(pulse.stream_new, "pa_stream_new");
+        library.Find(pulse.stream_set_write_callback, "pa_stream_set_write_callback");
+        library.Find(pulse.stream_connect_playback, "pa_stream_connect_playback");
+        library.Find(pulse.stream_disconnect, "pa_stream_disconnect");
+        library.Find(pulse.stream_get_state, "pa_stream_get_state");
+        library.Find(pulse.stream_set_state_callback, "pa_stream_set_state_callback");
+        library.Find(pulse.stream_unref, "pa_stream_unref");
+        library.Find(pulse.stream_write, "pa_stream_write");
+        library.Find(pulse.stream_drain, "pa_stream_drain");
+        library.Find(pulse.operation_unref, "pa_operation_unref");
+        return library.Complete() ? &pulse : nullptr;
     }();
     return loaded;
 }

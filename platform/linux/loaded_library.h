@@ -1,0 +1,33 @@
+#pragma once
+// A system library loaded when it is first needed rather than at every start, and the symbols
+// looked up in it.
+
+#include <dlfcn.h>
+
+#include <type_traits>
+
+namespace quarn {
+
+class LoadedLibrary {
+public:
+    // Stays loaded for the rest of the run: what it started may still be running.
+    explicit LoadedLibrary(const char* soname) : library_(dlopen(soname, RTLD_NOW | RTLD_LOCAL)) {}
+
+    // Sets symbol to the library's one of that name; a missing one makes the library incomplete.
+    template <typename Symbol>
+    void Find(Symbol& symbol, const char* name) {
+        symbol = library_ != nullptr
+                     ? reinterpret_cast<std::remove_reference_t<Symbol>>(dlsym(library_, name))
+                     : nullptr;
+        complete_ = complete_ && symbol != nullptr;
+    }
+
+    // Loaded, with every symbol asked for.
+    bool Complete() const { return library_ != nullptr && complete_; }
+
+private:
+    void* library_;
+    bool complete_ = true;
+};
+
+}  // namespace quarn

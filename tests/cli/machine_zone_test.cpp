@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "cli/quarn_cli.h"
 #include "engine/quarn_quarn.h"
+#include "tests/support/file_fixture.h"
 #include "tests/support/scoped_tz.h"
 
 namespace quarn {
@@ -23,23 +23,21 @@ std::string BigEndian(std::uint32_t value) {
 class MachineZoneTz : public testing::Test {
 protected:
     void SetUp() override {
-        folder_ = std::filesystem::path(testing::TempDir()) / "quarn-machine-zone";
-        std::filesystem::create_directories(folder_);
         // A zone file of the test's own (RFC 8536, version 1): no transitions, one type, UTC+3.
         std::string tzif = "TZif" + std::string(16, '\0');
         for (const std::uint32_t count : {0u, 0u, 0u, 0u, 1u, 4u})
             tzif += BigEndian(count);
         tzif += BigEndian(3 * 3600) + std::string(2, '\0') + std::string("+03", 4);
-        std::ofstream(folder_ / "zone", std::ios::binary) << tzif;
-        std::ofstream(folder_ / "hostname") << "quarn-host\n";
+        std::ofstream(folder_.Path() / "zone", std::ios::binary) << tzif;
+        std::ofstream(folder_.Path() / "hostname") << "quarn-host\n";
     }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
 
-    std::filesystem::path folder_;
+    // Each test's own: the tests run side by side.
+    test::TempFolder folder_;
 };
 
 TEST_F(MachineZoneTz, AFileThatIsNoZoneFileIsNoZone) {
-    const std::string text = (folder_ / "hostname").string();
+    const std::string text = (folder_.Path() / "hostname").string();
     const test::ScopedTz tz(text.c_str());
     const MachineZone zone = SystemMachineZone();
     EXPECT_EQ(zone.why, "the machine's zone is unknown (TZ '" + text + "' names no zone)");
@@ -47,14 +45,14 @@ TEST_F(MachineZoneTz, AFileThatIsNoZoneFileIsNoZone) {
 }
 
 TEST_F(MachineZoneTz, AFolderIsNoZone) {
-    const std::string folder = folder_.string();
+    const std::string folder = folder_.Path().string();
     const test::ScopedTz tz(folder.c_str());
     EXPECT_EQ(SystemMachineZone().why,
               "the machine's zone is unknown (TZ '" + folder + "' names no zone)");
 }
 
 TEST_F(MachineZoneTz, AZoneFileByItsPathIsAZone) {
-    const std::string zone = (folder_ / "zone").string();
+    const std::string zone = (folder_.Path() / "zone").string();
     const test::ScopedTz tz(zone.c_str());
     const MachineZone machine = SystemMachineZone();
     EXPECT_EQ(machine.why, "");

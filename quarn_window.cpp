@@ -8,6 +8,7 @@
 
 #include "platform/quarn_app.h"
 #include "platform/quarn_display.h"
+#include "platform/quarn_fonts.h"
 #include "platform/quarn_instance.h"
 #include "platform/quarn_picture.h"
 #include "platform/quarn_platform.h"
@@ -31,9 +32,11 @@ int RunWindow(int argc, char* argv[], bool minimized, const char* program) {
     const bool userChose = qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM");
     if (!userChose)
         qputenv("QT_XCB_NO_MITSHM", "1");
+    quarn::FontsReadAhead fonts;
     quarn::NoDisplayExit noDisplay;
     QApplication app(argc, argv);
     noDisplay.End();
+    fonts.Wait();
     if (!userChose)
         qunsetenv("QT_XCB_NO_MITSHM");
     QApplication::setStyle(new quarn::DeferredIconStyle);

@@ -10,8 +10,8 @@ declare -A QUARN_GROUPS=(
     # Run it: the SVG icons, the platform plugins (X11, Wayland, offscreen), the zone database.
     [run]="libqt6svg6 qt6-qpa-plugins qt6-wayland tzdata"
     # Build and run the tests without a desktop: GoogleTest, the private session bus, the private
-    # sound server, libfaketime, the format check, ddate to compare with.
-    [test]="libgtest-dev libgmock-dev libglib2.0-dev dbus-daemon pulseaudio pulseaudio-utils libfaketime clang-format ddate"
+    # sound server, libfaketime, the format check, ddate to compare with, fc-list for the fonts.
+    [test]="libgtest-dev libgmock-dev libglib2.0-dev dbus-daemon pulseaudio pulseaudio-utils libfaketime clang-format ddate fontconfig"
     # Benchmarks and fuzzers (clang with libFuzzer).
     [bench]="libbenchmark-dev clang libclang-rt-14-dev"
     # Real desktops the desktop tests start: Xvfb with openbox and trayer, headless sway, and

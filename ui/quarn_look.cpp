@@ -9,6 +9,7 @@
 #include <QStyle>
 #include <QWidget>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -21,15 +22,32 @@ namespace {
 // The size of the desktop font the windows' pixel sizes are given for.
 constexpr qreal DefaultPoints = 9;
 
-double Channel(double value) {
-    value /= 255.0;
-    return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+// x to the power 2.4 for x in (0, 1]: x² times the fifth root of x², by Newton's method, which
+// from 1 comes down to the root of a number in (0, 1] without overshooting.
+constexpr double Power24(double x) {
+    const double square = x * x;
+    double root = 1;
+    for (int i = 0; i < 64; ++i)
+        root = (4 * root + square / (root * root * root * root)) / 5;
+    return square * root;
 }
+
+// WCAG's linear value of each 8-bit sRGB channel, worked out when Quarn is built: the contrast
+// checks at start call no power function, whose tables would stay resident for it.
+constexpr std::array<double, 256> LinearChannels = [] {
+    std::array<double, 256> linear{};
+    for (std::size_t i = 0; i < linear.size(); ++i) {
+        const double value = static_cast<double>(i) / 255.0;
+        linear[i] = value <= 0.03928 ? value / 12.92 : Power24((value + 0.055) / 1.055);
+    }
+    return linear;
+}();
 
 double Luminance(const QColor& colour) {
     const QColor rgb = colour.toRgb();
-    return 0.2126 * Channel(rgb.red()) + 0.7152 * Channel(rgb.green()) +
-           0.0722 * Channel(rgb.blue());
+    const auto channel = [](int value) { return LinearChannels[static_cast<std::size_t>(value)]; };
+    return 0.2126 * channel(rgb.red()) + 0.7152 * channel(rgb.green()) +
+           0.0722 * channel(rgb.blue());
 }
 
 bool IsDark(const QColor& ground) {

@@ -30,6 +30,7 @@
 #include "tests/support/window_rig.h"
 #include "ui/quarn_about.h"
 #include "ui/quarn_convert.h"
+#include "ui/quarn_look.h"
 #include "ui/quarn_main.h"
 #include "ui/quarn_set.h"
 
@@ -162,6 +163,27 @@ private slots:
     void cleanup() {
         QApplication::setPalette(QApplication::style()->standardPalette());
         QApplication::setFont(QFont());
+    }
+
+    // Every grey against black and white, and colours whose channels differ, as WCAG 2 reckons
+    // the ratio; the three pairs with literal ratios are WCAG's own landmarks.
+    void contrastRatio() {
+        for (int level = 0; level < 256; ++level) {
+            const QRgb grey = qRgb(level, level, level);
+            for (const QRgb other : {qRgb(0, 0, 0), qRgb(255, 255, 255)})
+                QVERIFY2(
+                    std::abs(Contrast(QColor(grey), QColor(other)) - Ratio(grey, other)) < 1e-9,
+                    qPrintable(QStringLiteral("grey %1").arg(level)));
+        }
+        for (const QRgb colour : {qRgb(255, 0, 0), qRgb(0, 128, 0), qRgb(0, 0, 255),
+                                  qRgb(10, 200, 99), qRgb(118, 118, 118)})
+            QVERIFY(std::abs(Contrast(QColor(colour), Qt::white) - Ratio(colour, 0xffffffff)) <
+                    1e-9);
+        QCOMPARE(Contrast(Qt::black, Qt::white), 21.0);
+        QCOMPARE(Contrast(Qt::white, Qt::white), 1.0);
+        // #767676 is the lightest grey that reads on white at 4.5:1.
+        QVERIFY(Contrast(QColor(0x76, 0x76, 0x76), Qt::white) >= 4.5);
+        QVERIFY(Contrast(QColor(0x77, 0x77, 0x77), Qt::white) < 4.5);
     }
 
     void darkPalette_data() {

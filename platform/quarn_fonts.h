@@ -3,7 +3,7 @@
 // connects to the display. Qt reads it at the first font it needs, after that connection; read
 // beside it, it no longer adds to the time before the window shows.
 
-#include <memory>
+#include <thread>
 
 namespace quarn {
 
@@ -14,15 +14,14 @@ class FontsReadAhead {
 public:
     FontsReadAhead();
     // Waits: the configuration is never left half read.
-    ~FontsReadAhead();
-    void Wait();
-
-    FontsReadAhead(const FontsReadAhead&) = delete;
-    FontsReadAhead& operator=(const FontsReadAhead&) = delete;
+    ~FontsReadAhead() { Wait(); }
+    void Wait() {
+        if (reader_.joinable())
+            reader_.join();
+    }
 
 private:
-    struct Reader;
-    std::unique_ptr<Reader> reader_;
+    std::thread reader_;
 };
 
 }  // namespace quarn

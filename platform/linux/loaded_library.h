@@ -1,6 +1,6 @@
 #pragma once
-// A system library loaded when it is first needed rather than at every start, and the symbols
-// looked up in it.
+// A system library loaded when it is first needed rather than at every start, or one the program
+// has already loaded for another library's sake, and the symbols looked up in it.
 
 #include <dlfcn.h>
 
@@ -11,7 +11,10 @@ namespace quarn {
 class LoadedLibrary {
 public:
     // Stays loaded for the rest of the run: what it started may still be running.
-    explicit LoadedLibrary(const char* soname) : library_(dlopen(soname, RTLD_NOW | RTLD_LOCAL)) {}
+    explicit LoadedLibrary(const char* soname) : LoadedLibrary(soname, 0) {}
+
+    // Only when the program already has it: nothing is loaded for this.
+    static LoadedLibrary IfLoaded(const char* soname) { return {soname, RTLD_NOLOAD}; }
 
     // Sets symbol to the library's one of that name; a missing one makes the library incomplete.
     template <typename Symbol>
@@ -26,6 +29,9 @@ public:
     bool Complete() const { return library_ != nullptr && complete_; }
 
 private:
+    LoadedLibrary(const char* soname, int more)
+        : library_(dlopen(soname, RTLD_NOW | RTLD_LOCAL | more)) {}
+
     void* library_;
     bool complete_ = true;
 };

@@ -3,10 +3,6 @@
 namespace quarn {
 
 // Qt takes Windows's fonts from the system itself: there is no configuration to read ahead.
-struct FontsReadAhead::Reader {};
-
 FontsReadAhead::FontsReadAhead() = default;
-FontsReadAhead::~FontsReadAhead() = default;
-void FontsReadAhead::Wait() {}
 
 }  // namespace quarn

@@ -23,15 +23,8 @@ private slots:
         expected.removeDuplicates();
         QVERIFY2(!expected.isEmpty(), "the machine has fonts");
 
-        QStringList found = QFontDatabase::families();
-        // A family made by two foundries is listed once for each, as "Family [Foundry]".
-        for (QString& name : found) {
-            const qsizetype foundry = name.lastIndexOf(QStringLiteral(" ["));
-            if (foundry > 0 && name.endsWith(QLatin1Char(']')))
-                name.truncate(foundry);
-        }
         for (const QString& family : expected)
-            QVERIFY2(found.contains(family, Qt::CaseInsensitive), qPrintable(family));
+            QVERIFY2(QFontDatabase::hasFamily(family), qPrintable(family));
     }
 };
 
